@@ -11,6 +11,7 @@
 //    calls single precision.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kLayerCount = 5;   // layers a command may name
@@ -18,15 +19,23 @@ constexpr int kScratch = 5;      // the working buffer index
 constexpr int kBufferCount = 6;
 constexpr int kMaxCommands = 100;
 constexpr float kPi = 3.1415927f;
+// Layer sides the generator accepts: powers of two in this range. Two is the least that keeps the
+// half-size and neighbour arithmetic of the operations inside the layer; 4096 bounds the memory
+// (six buffers of 48 MiB).
+constexpr int kMinLayerSize = 2;
+constexpr int kMaxLayerSize = 4096;
 
 extern uint8_t* layers[kBufferCount];  // layerWidth * layerHeight * 3 bytes each, RGB, rows top down
 extern int layerWidth, layerHeight, widthMask, heightMask;
 extern uint32_t randomSeed;            // 0 at start, survives script loads
 
 // Allocates the six buffers (both sizes powers of two), blacks layers 0..4 and resets the counts of
-// the five histories. Returns false for a size that is not a power of two or is too large.
+// the five histories. Returns false for a size that is not a power of two or is too large, or when
+// memory runs out; the layers are then left unallocated. Any earlier buffers are released first.
+// The scratch buffer is zeroed as well, so nothing depends on stale memory.
 bool initLayers(int width, int height);
 void freeLayers();
+inline bool layersReady() { return layers[0] != nullptr; }
 
 // randomSeed := randomSeed * 22695477 (mod 2^32); returns randomSeed >> 16.
 uint32_t nextRandom();

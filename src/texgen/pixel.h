@@ -1,8 +1,22 @@
 // Pixel helpers shared by the operation families. Each follows the generator's arithmetic
 // convention (see layers.h); several operations depend on their exact, approximate results.
+//
+// Two clarifications of that convention, followed by every operation family:
+//  - an expression that is truncated straight to an integer ("..., truncated") is truncated from
+//    its double value; it is not rounded to float first;
+//  - every float-to-int conversion goes through truncToInt below (NaN gives 0, out-of-range values
+//    saturate), never a plain cast, so damaged scripts cannot reach undefined behaviour.
 #pragma once
 
 #include <cstdint>
+
+// Truncation toward zero with saturation: NaN -> 0, >= 2^31 -> INT32_MAX, <= -2^31 - 1 -> INT32_MIN.
+inline int32_t truncToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
 
 // 255 if v >= 255, 0 if v <= 0 (NaN counts as 0), otherwise v truncated.
 uint8_t clampByte(float v);
@@ -10,6 +24,12 @@ uint8_t clampByte(float v);
 // Cosine-weighted blend of four RGB pixels c00 (x, y), c10 (x+1, y), c01 (x, y+1), c11 (x+1, y+1).
 void cosineBlend(const uint8_t* c00, const uint8_t* c10, const uint8_t* c01, const uint8_t* c11,
                  float fx, float fy, uint8_t out[3]);
+
+// The one-axis weight of cosineBlend: (1 - cos(pi * f)) * 0.5 as a float. Loops that reuse a
+// fraction for a whole row or column may precompute it; blendWeighted then gives the same bytes.
+float cosineWeight(float f);
+void blendWeighted(const uint8_t* c00, const uint8_t* c10, const uint8_t* c01, const uint8_t* c11,
+                   float wx, float wy, uint8_t out[3]);
 
 // Wrapped, cosine-interpolated sample of buffer `layer` (0..5) at real coordinates.
 void sampleLayer(int layer, float x, float y, uint8_t out[3]);
@@ -23,4 +43,7 @@ uint32_t intSqrt(uint32_t n);
 struct Hsv { float h, s, v; };   // h in degrees 0..360, or -1 for grey; s 0..1; v 0..255
 struct Rgb { float r, g, b; };
 Hsv rgbToHsv(float r, float g, float b);
+// Hues more than 100 turns away from 0..360 (and infinite ones) are first reduced with fmod: the
+// exact add-360 loop would take millions of steps or never end. A hue that is NaN (or a saturation
+// that makes the sector index leave 0..5) gives black.
 Rgb hsvToRgb(float h, float s, float v);
