@@ -1,0 +1,29 @@
+// The demo's one window, its optional full-screen display mode and its OpenGL context.
+#pragma once
+
+#include <cstdint>
+
+#include "os.h"
+
+struct DisplayState {
+  int32_t width = 0;       // size passed to openDisplay: the display mode, or the client area
+  int32_t height = 0;
+  int32_t colorBits = 0;   // 16 or 32
+  bool fullscreen = false; // set first thing in openDisplay, before anything can fail
+  os::WindowHandle window = 0;
+  os::DeviceContext deviceContext = 0;
+  os::GLContext renderContext = 0;
+};
+
+extern DisplayState displayState;
+
+// Registers the "kestrelGL" class, switches the display mode (full screen), creates and shows the
+// window, sets up the pixel format and makes an OpenGL context current. Returns true; every failure
+// is a FatalError with module "kglWinAPI" and does not return.
+bool openDisplay(const char* title, int32_t width, int32_t height, int32_t colorBits, bool fullscreen);
+
+// Normal teardown: no context current, context deleted, device context released, window destroyed.
+// Leaves the display mode and the cursor alone.
+void closeDisplay();
+
+os::LResult windowProc(os::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);

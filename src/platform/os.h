@@ -1,0 +1,164 @@
+// The operating-system contract of the window and display code.
+//
+// openDisplay, closeDisplay, windowProc and FatalError were designed against a message-based
+// windowing API. This header lists exactly the operations they call, with the results they rely on;
+// two implementations exist: os_sdl.cpp (SDL2 + the GL context it creates) for the real program and
+// os_fake.cpp for tests, which records every call and lets a test script the message queue and the
+// clock. Every operation that can fail can be made to fail on purpose (see faults.h).
+//
+// Handles are small integers; 0 is "no object". Results follow the message-based API's
+// conventions so that the callers keep their original failure paths.
+#pragma once
+
+#include <cstdint>
+
+namespace os {
+
+using WindowHandle = uint32_t;
+using DeviceContext = uint32_t;
+using GLContext = uint32_t;
+using LResult = intptr_t;
+using WindowProc = LResult (*)(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Messages and values the callers use.
+enum : uint32_t {
+  WM_NULL = 0x0000,
+  WM_CREATE = 0x0001,
+  WM_DESTROY = 0x0002,
+  WM_CLOSE = 0x0010,
+  WM_PAINT = 0x000F,
+  WM_QUIT = 0x0012,
+  WM_KEYDOWN = 0x0100,
+  WM_KEYUP = 0x0101,
+  WM_CHAR = 0x0102,
+  WM_SYSCOMMAND = 0x0112,
+  WM_MOUSEMOVE = 0x0200,
+};
+enum : uintptr_t { SC_CLOSE = 0xF060, SC_SCREENSAVE = 0xF140, SC_MONITORPOWER = 0xF170 };
+enum : uintptr_t { VK_ESCAPE = 27 };
+
+enum : uint32_t {
+  CS_VREDRAW = 0x0001,
+  CS_HREDRAW = 0x0002,
+  WS_EX_APPWINDOW = 0x00040000,
+  WS_POPUP = 0x80000000,
+  WS_VISIBLE = 0x10000000,
+  WS_CLIPSIBLINGS = 0x04000000,
+  WS_CLIPCHILDREN = 0x02000000,
+  WS_CAPTION = 0x00C00000,
+  WS_SYSMENU = 0x00080000,
+  CDS_FULLSCREEN = 0x00000004,
+  DM_BITSPERPEL = 0x00040000,
+  DM_PELSWIDTH = 0x00080000,
+  DM_PELSHEIGHT = 0x00100000,
+  PFD_DOUBLEBUFFER = 0x00000001,
+  PFD_DRAW_TO_WINDOW = 0x00000004,
+  PFD_SUPPORT_OPENGL = 0x00000020,
+};
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
+constexpr int DISP_CHANGE_SUCCESSFUL = 0;
+constexpr int DISP_CHANGE_BADMODE = -2;
+constexpr uint8_t PFD_TYPE_RGBA = 0;
+constexpr uint8_t PFD_MAIN_PLANE = 0;
+
+struct WindowClass {
+  uint32_t style;
+  WindowProc windowProc;
+  const char* className;
+  // Icon, cursor and background are always the standard application icon, the arrow cursor and
+  // the stock white brush; there is nothing to choose.
+};
+
+// The display-mode record: the callers zero it, set `size` to 148 and name the fields they fill.
+struct DisplayMode {
+  uint16_t size;
+  uint32_t fields;
+  uint32_t bitsPerPel;
+  uint32_t pelsWidth;
+  uint32_t pelsHeight;
+};
+
+// The pixel-format descriptor, in the 40-byte layout the callers fill field by field.
+struct PixelFormatDescriptor {
+  uint16_t size;
+  uint16_t version;
+  uint32_t flags;
+  uint8_t pixelType;
+  uint8_t colorBits;
+  uint8_t redBits, redShift, greenBits, greenShift, blueBits, blueShift;
+  uint8_t alphaBits, alphaShift;
+  uint8_t accumBits, accumRedBits, accumGreenBits, accumBlueBits, accumAlphaBits;
+  uint8_t depthBits;
+  uint8_t stencilBits;
+  uint8_t auxBuffers;
+  uint8_t layerType;
+  uint8_t reserved;
+  uint32_t layerMask;
+  uint32_t visibleMask;
+  uint32_t damageMask;
+};
+static_assert(sizeof(PixelFormatDescriptor) == 40, "the descriptor is 40 bytes");
+
+struct Message {
+  WindowHandle window;  // 0 for thread messages (the quit message)
+  uint32_t message;
+  uintptr_t wParam;
+  intptr_t lParam;
+};
+
+// Registers the window class. false: failure (nothing registered).
+bool registerClass(const WindowClass& windowClass);
+
+// Switches the display to `mode` (flags CDS_FULLSCREEN: only for the lifetime of the program's
+// window). With mode == nullptr and flags 0, goes back to the mode stored in the system's settings.
+// Returns DISP_CHANGE_SUCCESSFUL, or DISP_CHANGE_BADMODE when no mode has exactly that width, height
+// and colour depth.
+int changeDisplaySettings(const DisplayMode* mode, uint32_t flags);
+
+// Creates a window of a registered class. The class's window procedure receives WM_CREATE inside
+// this call. A style with WS_CAPTION is a captioned, non-resizable window whose client area is
+// width x height; a plain WS_POPUP window is borderless and, after a successful full-screen switch,
+// covers the switched display. Returns 0 on failure.
+WindowHandle createWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style,
+                          int x, int y, int width, int height);
+
+// Increments (show) or decrements (hide) the cursor display counter; the cursor shows while the
+// counter is >= 0. Returns the new counter.
+int showCursor(bool show);
+
+int startupShowState();  // how the process was asked to show its first window
+void showWindow(WindowHandle window, int showState);
+void updateWindow(WindowHandle window);  // one WM_PAINT to the window procedure
+
+DeviceContext getDC(WindowHandle window);
+int releaseDC(WindowHandle window, DeviceContext dc);  // 1 released, 0 not
+
+// Returns the index (>= 1) of the closest pixel format, or 0 when there is none.
+int choosePixelFormat(DeviceContext dc, const PixelFormatDescriptor* descriptor);
+bool setPixelFormat(DeviceContext dc, int format, const PixelFormatDescriptor* descriptor);
+
+GLContext createContext(DeviceContext dc);          // 0 on failure
+bool makeCurrent(DeviceContext dc, GLContext context);  // context 0: none current
+bool deleteContext(GLContext context);
+
+LResult defWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+void postQuitMessage(int exitCode);
+LResult sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+bool destroyWindow(WindowHandle window);  // WM_DESTROY reaches the window procedure inside the call
+
+bool swapBuffers(DeviceContext dc);
+
+// The message queue. peekMessage without removal only looks; getMessage takes the first waiting
+// message (blocking when there is none) and returns false for WM_QUIT; translateMessage turns key
+// presses into character messages; dispatchMessage calls the window procedure.
+bool peekMessage(Message* message, bool remove);
+bool getMessage(Message* message);
+bool translateMessage(const Message* message);
+LResult dispatchMessage(const Message* message);
+
+// Milliseconds since some fixed point, wrapping at 2^32.
+uint32_t tickCount();
+// Replaces the tick counter (nullptr: the system's again).
+void setTickSource(uint32_t (*source)());
+
+}  // namespace os

@@ -1,0 +1,47 @@
+# Shared helpers of the whole-program tests. Each test runs the real binary in a fresh working
+# directory on a private Xvfb screen of its own size.
+set -u
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# start_show ENV... : starts vireolux in $work with the given environment; sets $pid.
+start_show() {
+  ( cd "$work" && exec env "$@" "$VIREOLUX" ) &
+  pid=$!
+}
+
+# wait_window: waits for the visible window titled Vireolux; sets $wid.
+wait_window() {
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --name '^Vireolux$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+    sleep 0.1
+  done
+  fail "no window within 10 s"
+}
+
+# wait_exit SECONDS: waits for the program to end; sets $status.
+wait_exit() {
+  for _ in $(seq $(( $1 * 10 ))); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; status=$?; return 0; }
+    sleep 0.1
+  done
+  kill -9 "$pid"; fail "the program did not end within $1 s"
+}
+
+# pixel X Y [W H]: prints the screen's mean colour over W x H pixels at (X, Y) as "r,g,b".
+pixel() {
+  import -window root -crop "${3:-1}x${4:-1}+$1+$2" png:- | convert png:- -scale 1x1\! -depth 8 txt:- | tail -n 1 |
+    sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
+}
+
+press_escape() {
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key Escape
+}
+
+report_is() {
+  [ -f "$work/error.txt" ] || fail "no error.txt"
+  expected=$(printf 'Sorry, but the following module had something to say:\r\n\r\n%s\r\n%s\r\n' "$1" "$2")
+  [ "$(cat "$work/error.txt")" = "$expected" ] || fail "error.txt is: $(cat -A "$work/error.txt")"
+}
