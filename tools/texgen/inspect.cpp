@@ -1,0 +1,95 @@
+#include "inspect.h"
+
+#include <cmath>
+
+#include "dispatch.h"
+#include "layers.h"
+#include "pixel.h"
+#include "text.h"
+
+namespace {
+
+int usedCount(const LayerHistory& h) { return h.count < 0 || h.count > kMaxCommands ? 0 : h.count; }
+
+std::string where(int layer, int slot) {
+  return "layer " + std::to_string(layer) + " slot " + std::to_string(slot) + ": ";
+}
+
+// Argument limits of single operations (ids and the index of the argument in the table row).
+std::string limitProblem(int32_t id, const Arg* a) {
+  switch (id) {
+    case 0:
+    case 2:
+      if (a[1].i < 1) return "step " + std::to_string(a[1].i) + " is below 1 (command does nothing)";
+      break;
+    case 5:
+      if (a[1].i == 0 || a[2].i == 0) return "a cell size of 0 (command does nothing)";
+      break;
+    case 6:
+      if (a[2].i > 16) return "blob count " + std::to_string(a[2].i) + " above 16 (16 are used)";
+      break;
+    case 37:
+      if (a[2].i < 0) return "negative motion blur radius";
+      break;
+    case 41:
+      if (a[3].f == 0.0f) return "twirl radius 0";
+      break;
+    case 46:
+      if (a[2].i < 1 || a[2].i > 4) return "kaleidoscope corner " + std::to_string(a[2].i) + " outside 1 to 4";
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+void listScript(const CommandStore& store, std::FILE* out) {
+  for (int layer = 0; layer < kLayerCount; ++layer) {
+    const LayerHistory& h = store.layer[layer];
+    std::fprintf(out, "layer %d: %d command%s\n", layer, h.count, h.count == 1 ? "" : "s");
+    for (int n = 0; n < usedCount(h); ++n)
+      std::fprintf(out, "%s\n", commandText(h.ids[n], h.records[n]).c_str());
+  }
+}
+
+std::vector<std::string> findProblems(const CommandStore& store) {
+  std::vector<std::string> problems;
+  for (int layer = 0; layer < kLayerCount; ++layer) {
+    const LayerHistory& h = store.layer[layer];
+    if (h.count < 0 || h.count > kMaxCommands)
+      problems.push_back("layer " + std::to_string(layer) + ": command count " +
+                         std::to_string(h.count) + " outside 0 to 100 (the script is refused)");
+    for (int n = 0; n < usedCount(h); ++n) {
+      const int32_t id = h.ids[n];
+      const CommandRecord& r = h.records[n];
+      const Operation* op = findOperation(id);
+      if (!op) {
+        problems.push_back(where(layer, n) + "unknown command id " + std::to_string(id) + " (skipped)");
+        continue;
+      }
+      for (int k = 0; k < op->argCount; ++k) {
+        const ArgSpec& spec = op->args[k];
+        if (spec.kind == ArgKind::Bailout) continue;
+        const float v = r.param[spec.field];
+        if (!std::isfinite(v) || ((spec.kind == ArgKind::Int || spec.kind == ArgKind::Layer) &&
+                                  std::fabs(v) >= 2147483648.0f))
+          problems.push_back(where(layer, n) + op->name + " argument " + std::to_string(k + 1) +
+                             " is " + std::to_string(v) + " (out of range, saturated)");
+        if (spec.kind == ArgKind::Layer) {
+          const int32_t l = truncToInt(v);
+          if (l < 0 || l >= kLayerCount)
+            problems.push_back(where(layer, n) + op->name + " names layer " + std::to_string(l) +
+                               ", outside 0 to 4 (skipped)");
+        }
+      }
+      Arg args[9];
+      if (convertArguments(*op, r, args)) {
+        const std::string limit = limitProblem(id, args);
+        if (!limit.empty()) problems.push_back(where(layer, n) + op->name + ": " + limit);
+      }
+    }
+  }
+  return problems;
+}

@@ -1,0 +1,112 @@
+// texgen: renders, lists and inspects texture scripts.
+//   texgen render SCRIPT.tex SIZE OUT.png|OUT.ppm
+//   texgen list SCRIPT.tex
+//   texgen info SCRIPT.tex
+// Exit status: 0 on success, 1 for usage errors, otherwise the script loader's code (2 missing or
+// unreadable, 100 too short, 65 bad history count, 74 output not written).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "inspect.h"
+#include "picture_file.h"
+#include "texgen.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: texgen render SCRIPT.tex SIZE OUT.png|OUT.ppm\n"
+               "       texgen list SCRIPT.tex\n"
+               "       texgen info SCRIPT.tex\n"
+               "SIZE is a power of two from %d to %d.\n",
+               kMinLayerSize, kMaxLayerSize);
+  return 1;
+}
+
+int report(const TexResult& r) {
+  std::fprintf(stderr, "texgen: %s\n", r.message.c_str());
+  return r.exitCode;
+}
+
+bool parseSize(const std::string& text, int& size) {
+  if (text.empty() || text.size() > 5) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  size = std::atoi(text.c_str());
+  return size >= kMinLayerSize && size <= kMaxLayerSize && (size & (size - 1)) == 0;
+}
+
+int render(const char* script, const char* sizeText, const std::string& out) {
+  int size = 0;
+  if (!parseSize(sizeText, size)) {
+    std::fprintf(stderr, "texgen: size %s is not a power of two from %d to %d\n", sizeText,
+                 kMinLayerSize, kMaxLayerSize);
+    return usage();
+  }
+  const PictureFormat format = pictureFormatFor(out);
+  if (format == PictureFormat::Unknown) {
+    std::fprintf(stderr, "texgen: %s: output must end in .png or .ppm\n", out.c_str());
+    return usage();
+  }
+  uint32_t* pixels = nullptr;
+  const TexResult loaded = loadTexScript(pixels, script, size, size, true);
+  if (!loaded.ok()) return report(loaded);
+  const size_t count = static_cast<size_t>(size) * size;
+  std::vector<uint8_t> rgb(count * 3);
+  for (size_t i = 0; i < count; ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+  }
+  std::free(pixels);
+  const std::string error = writePicture(out, format, rgb.data(), size, size);
+  if (!error.empty()) return report(TexResult{kTexWriteFailed, error});
+  return 0;
+}
+
+int readStore(const char* script, CommandStore& store, size_t* fileSize) {
+  static uint8_t bytes[kTexScriptSize];
+  const TexResult read = readTexBytes(script, bytes, fileSize);
+  if (!read.ok()) return report(read);
+  decodeCommandStore(bytes, store);
+  return 0;
+}
+
+int list(const char* script) {
+  static CommandStore store;
+  if (int code = readStore(script, store, nullptr)) return code;
+  const TexResult counts = checkCounts(store, script);
+  if (!counts.ok()) return report(counts);
+  listScript(store, stdout);
+  return 0;
+}
+
+int info(const char* script) {
+  static CommandStore store;
+  size_t fileSize = 0;
+  if (int code = readStore(script, store, &fileSize)) return code;
+  std::printf("%s: %zu bytes\n", script, fileSize);
+  if (fileSize > kTexScriptSize)
+    std::printf("  %zu bytes after the script are ignored\n", fileSize - kTexScriptSize);
+  for (int layer = 0; layer < kLayerCount; ++layer)
+    std::printf("layer %d: %d command%s\n", layer, store.layer[layer].count,
+                store.layer[layer].count == 1 ? "" : "s");
+  const std::vector<std::string> problems = findProblems(store);
+  if (problems.empty()) std::printf("no problems found\n");
+  for (const std::string& p : problems) std::printf("problem: %s\n", p.c_str());
+  const TexResult counts = checkCounts(store, script);
+  return counts.ok() ? 0 : report(counts);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  if (command == "render" && argc == 5) return render(argv[2], argv[3], argv[4]);
+  if (command == "list" && argc == 3) return list(argv[2]);
+  if (command == "info" && argc == 3) return info(argv[2]);
+  return usage();
+}
