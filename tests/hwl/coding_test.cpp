@@ -251,7 +251,7 @@ TEST(HwlFile, WriteThenReadReproducesPlanesTablesAndCounts) {
     EXPECT_EQ(bytes.size(), expectedSize);
 
     // The same bytes through a file and through a stream.
-    const std::string name = "roundtrip_" + std::to_string(c.depth) + ".hwl";
+    const std::string name = tempFile("roundtrip_" + std::to_string(c.depth) + ".hwl");
     ASSERT_TRUE(
         writeHwlFile(name, q.ptrs, c.width, c.height, c.depth, c.levels, q.tables, q.bits).ok());
     std::vector<int32_t> fromFile[3];

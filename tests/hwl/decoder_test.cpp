@@ -219,26 +219,27 @@ TEST(HwlDecode, RefusedHeadersAndShortFiles) {
 
 TEST(HwlDecode, FilesMissingOrShort) {
   const std::vector<uint8_t> good = encodePicture(32, 32, 1, HwlEncodeSettings{});
-  std::ofstream("short.hwl", std::ios::binary)
+  const std::string shortFile = tempFile("short.hwl"), tinyFile = tempFile("tiny.hwl");
+  std::ofstream(shortFile, std::ios::binary)
       .write(reinterpret_cast<const char*>(good.data()), good.size() - 1);
-  std::ofstream("tiny.hwl", std::ios::binary).write("HWL", 3);
+  std::ofstream(tinyFile, std::ios::binary).write("HWL", 3);
   struct Case {
-    const char* file;
+    std::string file;
     int code;
   };
   const Case cases[] = {{"no-such-file.hwl", kHwlCannotOpen},
-                        {"short.hwl", kHwlShortRead},
+                        {shortFile, kHwlShortRead},
                         {".", kHwlCannotOpen}};
   for (const Case& c : cases) {
     HwlHeader header;
     std::vector<uint8_t> pixels;
     HwlResult r = decodeHwl(c.file, header, pixels);
     EXPECT_EQ(r.code, c.code) << c.file;
-    EXPECT_EQ(r.message.rfind(std::string(c.file) + ": ", 0), 0u) << r.message;
+    EXPECT_EQ(r.message.rfind(c.file + ": ", 0), 0u) << r.message;
   }
   HwlHeader header;
-  EXPECT_TRUE(readHwlHeader("short.hwl", header).ok());
-  EXPECT_EQ(readHwlHeader("tiny.hwl", header).code, kHwlShortRead);
+  EXPECT_TRUE(readHwlHeader(shortFile, header).ok());
+  EXPECT_EQ(readHwlHeader(tinyFile, header).code, kHwlShortRead);
   EXPECT_EQ(readHwlHeader("no-such-file.hwl", header).code, kHwlCannotOpen);
 }
 
@@ -264,10 +265,11 @@ TEST(HwlEncode, RefusesWhatTheFormatCannotHold) {
   HwlEncodeSettings s;
   s.levels = 2;
   EXPECT_EQ(encodeHwlFile({48, 40, 3, px.data()}, s, "no-such-dir/out.hwl").code, kHwlCannotOpen);
-  ASSERT_TRUE(encodeHwlFile({48, 40, 3, px.data()}, s, "flat.hwl").ok());
+  const std::string flat = tempFile("flat.hwl");
+  ASSERT_TRUE(encodeHwlFile({48, 40, 3, px.data()}, s, flat).ok());
   HwlHeader header;
   std::vector<uint8_t> pixels;
-  ASSERT_TRUE(decodeHwl("flat.hwl", header, pixels).ok());
+  ASSERT_TRUE(decodeHwl(flat, header, pixels).ok());
   for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], i % 4 == 3 ? 0 : 100) << i;
 }
 

@@ -2,7 +2,10 @@
 // steps, gradients and some noise.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // channels 1 or 3, interleaved, rows top first.
@@ -26,3 +29,6 @@ inline std::vector<uint8_t> makeTestPicture(int width, int height, int channels,
   }
   return pixels;
 }
+
+// Files the tests write go to the test framework's temporary directory.
+inline std::string tempFile(const std::string& name) { return ::testing::TempDir() + name; }
