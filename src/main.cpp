@@ -6,22 +6,11 @@
 
 #include "display.h"
 #include "os.h"
+#include "settings.h"
 #include "timeline.h"
 
-namespace {
-
-struct StartupSettings {
-  int32_t width = 800;
-  int32_t height = 600;
-  int32_t colorBits = 32;
-  bool fullscreen = true;
-  bool music = true;
-};
-
-}  // namespace
-
 int main() {
-  StartupSettings settings;
+  StartupSettings& settings = startupSettings;
   // Until the configuration dialog exists, tests choose a window instead of full screen here.
   if (const char* windowed = std::getenv("VIREOLUX_TEST_WINDOWED"); windowed && std::strcmp(windowed, "1") == 0)
     settings.fullscreen = false;

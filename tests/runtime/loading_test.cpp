@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <GL/glu.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "hwl.h"
+#include "kgl_texture.h"
+#include "loading.h"
+#include "os_fake.h"
+#include "settings.h"
+#include "../support/gl_context.h"
+#include "../support/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 256, kHeight = 192;
+
+class LoadingScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakeos::reset();
+    std::filesystem::create_directory("data");
+    std::vector<uint8_t> grey(64 * 64 * 3, 60);
+    HwlPicture picture{64, 64, 3, grey.data()};
+    ASSERT_TRUE(encodeHwlFile(picture, HwlEncodeSettings{}, "data/loading.hwl").ok());
+    startupSettings.width = kWidth;
+    startupSettings.height = kHeight;
+    glMatrixMode(GL_PROJECTION);
+    glTranslatef(1, 1, 1);  // whatever was there before
+    initLoadingScreen();
+  }
+  void TearDown() override {
+    delete loadingTexture;
+    loadingTexture = nullptr;
+    startupSettings = StartupSettings{};
+  }
+  TempWorkingDir dir;
+  TestGlContext gl{kWidth, kHeight};
+};
+
+TEST_F(LoadingScreenTest, LeavesTheStateEverySceneStartsFrom) {
+  GLint viewport[4], mode = 0, shade = 0, depthFunc = 0, hint = 0, src = 0, dst = 0, minFilter = 0;
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, kWidth, kHeight}));
+
+  std::vector<double> projection(16), expected(16), modelview(16);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  gluPerspective(45, static_cast<double>(kWidth) / kHeight, 0.1, 100);
+  glGetDoublev(GL_PROJECTION_MATRIX, expected.data());
+  glPopMatrix();
+  EXPECT_EQ(projection, expected);
+  EXPECT_EQ(modelview, (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(mode, GL_MODELVIEW);
+
+  GLfloat clear[4];
+  GLdouble clearDepth = 0;
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  glGetDoublev(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+  glGetIntegerv(GL_SHADE_MODEL, &shade);
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &hint);
+  glGetIntegerv(GL_BLEND_SRC, &src);
+  glGetIntegerv(GL_BLEND_DST, &dst);
+  EXPECT_EQ(std::vector<float>(clear, clear + 4), (std::vector<float>{0, 0, 0, 1}));
+  EXPECT_EQ(clearDepth, 1.0);
+  EXPECT_EQ(shade, GL_SMOOTH);
+  EXPECT_EQ(depthFunc, GL_LEQUAL);
+  EXPECT_EQ(hint, GL_NICEST);
+  EXPECT_EQ(src, GL_SRC_ALPHA);
+  EXPECT_EQ(dst, GL_ONE);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+
+  ASSERT_NE(loadingTexture, nullptr);
+  glBindTexture(GL_TEXTURE_2D, loadingTexture->textureName);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(minFilter, GL_LINEAR);  // no mipmaps
+  EXPECT_EQ(loadingTexture->components, 3);
+}
+
+TEST_F(LoadingScreenTest, BarGrowsOverTheLeftOfThePictureAndNothingElseChanges) {
+  showLoadingProgress(0.0);
+  const std::vector<uint8_t> empty = gl.readFrame();
+  showLoadingProgress(0.0);
+  EXPECT_EQ(gl.readFrame(), empty);  // nothing accumulates between frames
+  showLoadingProgress(0.5);
+  const std::vector<uint8_t> half = gl.readFrame();
+  EXPECT_EQ(fakeos::countCalls("swapBuffers"), 3);
+
+  auto pixel = [](const std::vector<uint8_t>& f, int x, int y) { return &f[4 * (y * kWidth + x)]; };
+  // The picture spans columns 70..186 and rows 38..154; the bar rows 144..149.
+  EXPECT_EQ(pixel(empty, 128, 100)[0], 60);
+  EXPECT_EQ(pixel(empty, 20, 100)[0], 0);
+  for (int x : {72, 100, 126}) EXPECT_EQ(pixel(half, x, 146)[0], 255) << x;
+  for (int x : {130, 150, 184}) EXPECT_EQ(pixel(half, x, 146)[0], 60) << x;
+  int changed = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (pixel(half, x, y)[0] != pixel(empty, x, y)[0]) {
+        ++changed;
+        ASSERT_TRUE(x >= 66 && x <= 128 && y >= 142 && y <= 151) << x << "," << y;
+      }
+  EXPECT_GT(changed, 5 * 55);
+}
+
+}  // namespace
