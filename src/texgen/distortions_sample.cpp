@@ -1,0 +1,181 @@
+// The distortions that read the source at real positions through the cosine-interpolating
+// sampler. Whatever depends only on a row or a column (sines of the row number, the log-polar
+// angles) or only on the distance from the centre (the twirl angle) is computed once and reused;
+// each reuse is the very value the per-pixel formula would give, so the bytes do not change.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "distortions.h"
+#include "distortions_sampler.h"
+#include "layers.h"
+#include "pixel.h"
+
+const CosineTable& cosineTable() {
+  static const CosineTable table = [] {
+    CosineTable t;
+    for (int j = 0; j <= 64; ++j) {
+      const double g = static_cast<double>(kPi) * (j * (1.0 / 64));
+      t.cosine[j] = std::cos(g);
+      t.sine[j] = std::sin(g);
+      t.oneMinusCos[j] = 1.0 - t.cosine[j];
+    }
+    return t;
+  }();
+  return table;
+}
+
+namespace {
+
+size_t layerBytes() { return static_cast<size_t>(layerWidth) * layerHeight * 3; }
+void copyLayer(int destination, int source) { std::memcpy(layers[destination], layers[source], layerBytes()); }
+
+}  // namespace
+
+void sineDistort(int source, int destination, float freqY, float amplitudeX, float freqX, float amplitudeY) {
+  copyLayer(kScratch, source);
+  const int w = layerWidth, h = layerHeight;
+  std::vector<double> columnWave(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) columnWave[x] = std::sin(x * static_cast<double>(freqX)) * amplitudeY;
+  FastSampler sampler(kScratch);
+  for (int y = 0; y < h; ++y) {
+    const float shift = static_cast<float>(std::sin(y * static_cast<double>(freqY)) * amplitudeX);
+    uint8_t* out = pixelAt(destination, 0, y);
+    for (int x = 0; x < w; ++x) {
+      const float u = static_cast<float>(x + static_cast<double>(shift));
+      const float v = static_cast<float>(columnWave[x] + y);
+      sampler.sample(u, v, out + 3 * x);
+    }
+  }
+}
+
+void twirlLayer(int source, int destination, float angle, float radius) {
+  const int w = layerWidth, h = layerHeight, cx = w / 2, cy = h / 2;
+  const float k = static_cast<float>(1.0 / (radius * std::sqrt(2.0 * w * h)));
+  if (!std::isfinite(k)) return;  // radius 0 (or NaN): no twirl is defined
+  copyLayer(kScratch, source);
+  // The angle depends on the pixel only through dx^2 + dy^2; inside the circle that sum is below
+  // (cx + 1)^2, so a table indexed by it holds each cosine and sine once (up to a bound that
+  // keeps the table small on the largest layers; beyond it the angle is computed each time).
+  const size_t slots = std::min<size_t>(static_cast<size_t>(cx + 1) * (cx + 1), size_t{1} << 20);
+  std::vector<double> cosA(slots), sinA(slots);
+  std::vector<uint8_t> known(slots, 0);
+  FastSampler sampler(kScratch);
+  for (int y = 0; y < h; ++y) {
+    const int dy = y - cy;
+    uint8_t* out = pixelAt(destination, 0, y);
+    for (int x = 0; x < w; ++x) {
+      const int dx = x - cx;
+      const int64_t dist2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
+      const float t = static_cast<float>(cx - static_cast<double>(fastSqrt(static_cast<float>(dist2))));
+      if (!(t > 0.0f)) {
+        // Sampling at the pixel itself returns it unchanged.
+        const uint8_t* in = pixelAt(kScratch, x, y);
+        out[3 * x] = in[0];
+        out[3 * x + 1] = in[1];
+        out[3 * x + 2] = in[2];
+        continue;
+      }
+      double c, s;
+      if (static_cast<size_t>(dist2) < slots && known[dist2]) {
+        c = cosA[dist2];
+        s = sinA[dist2];
+      } else {
+        const float a = static_cast<float>(static_cast<double>(angle) * t * t * k);
+        c = std::cos(static_cast<double>(a));
+        s = std::sin(static_cast<double>(a));
+        if (static_cast<size_t>(dist2) < slots) {
+          cosA[dist2] = c;
+          sinA[dist2] = s;
+          known[dist2] = 1;
+        }
+      }
+      const float u = static_cast<float>(dx * c - dy * s + cx);
+      const float v = static_cast<float>(dx * s + dy * c + cy);
+      sampler.sample(u, v, out + 3 * x);
+    }
+  }
+}
+
+void mapDistort(int source, int map, int destination, float scaleX, float scaleY) {
+  double offsetX[256], offsetY[256];
+  for (int b = 0; b < 256; ++b) {
+    offsetX[b] = b * static_cast<double>(scaleX);
+    offsetY[b] = b * static_cast<double>(scaleY);
+  }
+  FastSampler sampler(source);
+  for (int y = 0; y < layerHeight; ++y) {
+    const uint8_t* m = pixelAt(map, 0, y);
+    uint8_t* out = pixelAt(kScratch, 0, y);
+    for (int x = 0; x < layerWidth; ++x) {
+      uint8_t b = m[3 * x] > m[3 * x + 1] ? m[3 * x] : m[3 * x + 1];
+      if (m[3 * x + 2] > b) b = m[3 * x + 2];
+      const float u = static_cast<float>(x + offsetX[b]);
+      const float v = static_cast<float>(y + offsetY[b]);
+      sampler.sample(u, v, out + 3 * x);
+    }
+  }
+  copyLayer(destination, kScratch);
+}
+
+void tunnelDistort(int source, int destination, float depth) {
+  copyLayer(kScratch, source);
+  const int w = layerWidth, h = layerHeight, cx = w / 2, cy = h / 2;
+  const float k = static_cast<float>(w / (2.0 * kPi));
+  // Mirror symmetry: negating dx or dy negates inv and dy * inv, hence a (atan is odd), and
+  // leaves v (cos is even, |.|) alone. So a and v are computed once per (|dx|, |dy|) and each
+  // result row is filled from the table of its |dy|.
+  std::vector<float> inv(static_cast<size_t>(cx + 1)), angle(inv.size()), dist(inv.size());
+  for (int m = 1; m <= cx; ++m) inv[m] = static_cast<float>(1.0 / m);
+  FastSampler sampler(kScratch);
+  for (int ady = 0; ady <= cy; ++ady) {
+    for (int m = 1; m <= cx; ++m) {
+      const float a = static_cast<float>(std::atan(ady * static_cast<double>(inv[m])));
+      angle[m] = a;
+      dist[m] = static_cast<float>(std::fabs(std::cos(static_cast<double>(a)) * depth * inv[m]));
+    }
+    for (int side = 0; side < 2; ++side) {
+      const int y = side == 0 ? cy + ady : cy - ady;
+      if (y >= h || y < 0 || (side == 1 && ady == 0)) continue;
+      uint8_t* out = pixelAt(destination, 0, y);
+      for (int x = 0; x < w; ++x) {
+        const int dx = x - cx;
+        if (dx == 0) {
+          // The centre column repeats the colour computed just before it in the row.
+          out[3 * x] = out[3 * x - 3];
+          out[3 * x + 1] = out[3 * x - 2];
+          out[3 * x + 2] = out[3 * x - 1];
+          continue;
+        }
+        const int m = dx > 0 ? dx : -dx;
+        // The sign of a is that of dy * inv; a zero dy keeps the sign of inv, as the product does.
+        const float a = ((dx < 0) != (y < cy)) ? -angle[m] : angle[m];
+        const float u = dx > 0 ? static_cast<float>(static_cast<double>(k) * a + cx) : static_cast<float>(static_cast<double>(k) * a);
+        sampler.sample(u, dist[m], out + 3 * x);
+      }
+    }
+  }
+}
+
+void logPolLayer(int source, int destination) {
+  const int w = layerWidth, h = layerHeight, cx = w / 2, cy = h / 2;
+  const float k = static_cast<float>(2.0 * kPi / h);
+  std::vector<double> cosA(static_cast<size_t>(w)), sinA(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const float a = static_cast<float>(x * static_cast<double>(k));
+    cosA[x] = std::cos(static_cast<double>(a));
+    sinA[x] = std::sin(static_cast<double>(a));
+  }
+  FastSampler sampler(source);
+  for (int y = 0; y < h; ++y) {
+    const float r = static_cast<float>(std::exp(y * static_cast<double>(k)));
+    uint8_t* out = pixelAt(kScratch, 0, y);
+    for (int x = 0; x < w; ++x) {
+      const float u = static_cast<float>(r * cosA[x] + cx);
+      const float v = static_cast<float>(r * sinA[x] + cy);
+      sampler.sample(u, v, out + 3 * x);
+    }
+  }
+  copyLayer(destination, kScratch);
+}
