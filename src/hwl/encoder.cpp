@@ -264,6 +264,6 @@ HwlResult encodeHwlFile(const HwlPicture& picture, const HwlEncodeSettings& sett
                         const std::string& fileName, HwlEncodeStats* stats) {
   std::vector<uint8_t> bytes;
   HwlResult encoded = encodeHwl(picture, settings, bytes, stats);
-  if (!encoded.ok()) return named(encoded, fileName);
+  if (!encoded.ok()) return encoded;  // about the picture or the settings, not the file
   return writeBytesToFile(fileName, bytes);
 }

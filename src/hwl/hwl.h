@@ -102,5 +102,6 @@ int hwlMaxLevels(int width, int height);
 
 HwlResult encodeHwl(const HwlPicture& picture, const HwlEncodeSettings& settings,
                     std::vector<uint8_t>& out, HwlEncodeStats* stats = nullptr);
+// Refusals of the picture or settings (kHwlBadArgument) do not name the file and create nothing.
 HwlResult encodeHwlFile(const HwlPicture& picture, const HwlEncodeSettings& settings,
                         const std::string& fileName, HwlEncodeStats* stats = nullptr);

@@ -1,0 +1,90 @@
+// The hwl tool end to end: exit statuses and messages of its failures, and a picture through
+// encode, info and decode.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "pictures.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string err;
+};
+
+// Per process, so that tests run in parallel do not share them.
+std::string outFile() { return tempFile("hwl_stdout_" + std::to_string(getpid()) + ".txt"); }
+
+ToolRun hwl(const std::string& args) {
+  const std::string errFile = tempFile("hwl_stderr_" + std::to_string(getpid()) + ".txt");
+  const std::string command = std::string(HWL_TOOL) + " " + args + " >" + outFile() + " 2>" + errFile;
+  const int raw = std::system(command.c_str());
+  std::ifstream in(errFile);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+void writePpm(const std::string& file, int width, int height) {
+  const std::vector<uint8_t> px = makeTestPicture(width, height, 3, 5);
+  std::ofstream out(file, std::ios::binary);
+  out << "P6\n" << width << " " << height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(px.data()), px.size());
+}
+
+TEST(HwlTool, FailuresGiveTheirStatusAndNameTheFile) {
+  const std::string ppm = tempFile("tool_odd.ppm"), hwlFile = tempFile("tool_cut.hwl");
+  writePpm(ppm, 48, 40);
+  ASSERT_EQ(hwl("encode " + ppm + " " + hwlFile + " --levels 2").status, 0);
+  std::string bytes;
+  {
+    std::ifstream in(hwlFile, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::ofstream(hwlFile, std::ios::binary).write(bytes.data(), bytes.size() - 1);
+
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"", 1, "usage"},
+      {"decode only-one-file.hwl", 1, "usage"},
+      {"encode " + ppm + " x.hwl --bits 9", 1, "--bits"},
+      {"decode " + tempFile("missing.hwl") + " x.png", 2, "missing.hwl: cannot open"},
+      {"decode " + hwlFile + " " + tempFile("x.png"), 100, "tool_cut.hwl: file ends"},
+      {"info " + hwlFile, 100, "tool_cut.hwl"},
+      {"encode " + ppm + " " + tempFile("x.hwl") + " --levels 3", 122,
+       "tool_odd.ppm: picture size 48x40 is not a multiple of 2^(levels+1) = 16"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = hwl(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+  }
+}
+
+TEST(HwlTool, EncodeInfoDecode) {
+  const std::string ppm = tempFile("tool_in.ppm"), hwlFile = tempFile("tool.hwl");
+  const std::string out = tempFile("tool_out.ppm"), png = tempFile("tool_out.png");
+  writePpm(ppm, 64, 32);
+  ASSERT_EQ(hwl("encode " + ppm + " " + hwlFile + " --bits 8,6,6 --threshold 0.5").status, 0);
+  ASSERT_EQ(hwl("decode " + hwlFile + " " + out).status, 0);
+  ASSERT_EQ(hwl("decode " + hwlFile + " " + png).status, 0);
+  ASSERT_EQ(hwl("info " + hwlFile + " --compare " + png).status, 0);
+  std::ifstream in(outFile());
+  const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(info.find("64x32"), std::string::npos) << info;
+  EXPECT_NE(info.find("identical"), std::string::npos) << info;  // PNG holds the decoded bytes
+  std::ifstream decoded(out, std::ios::binary);
+  std::string head;
+  std::getline(decoded, head);
+  EXPECT_EQ(head, "P6");
+}
+
+}  // namespace
