@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "display.h"
 #include "kgl_texture.h"
 #include "os.h"
@@ -29,6 +32,9 @@ void initLoadingScreen() {
 }
 
 void showLoadingProgress(double progress) {
+  // Tests follow the loading frames through this trace.
+  static const bool trace = std::getenv("VIREOLUX_TRACE_LOADING") != nullptr;
+  if (trace) std::fprintf(stderr, "loading %g\n", progress);
   const float p = static_cast<float>(2.0 * progress - 1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();

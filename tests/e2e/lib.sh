@@ -3,22 +3,43 @@
 set -u
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# start_show ENV... : starts vireolux in $work with the given environment; sets $pid.
+# start_show ENV... : starts vireolux in $work with the given environment; sets $pid. Its
+# standard error goes to $work/stderr.
 start_show() {
-  ( cd "$work" && exec env "$@" "$VIREOLUX" ) &
+  ( cd "$work" && exec env "$@" "$VIREOLUX" 2>"$work/stderr" ) &
   pid=$!
 }
 
-# wait_window: waits for the visible window titled Vireolux; sets $wid.
-wait_window() {
+# with_data [FILE...]: gives $work a copy of the built data/, without the named files.
+with_data() {
+  [ -d "$DATA_DIR" ] || fail "no data in $DATA_DIR (build the data target first)"
+  cp -r "$DATA_DIR" "$work/data"
+  for f in "$@"; do rm -f "$work/data/$f"; done
+}
+
+# wait_named TITLE: waits for a visible window with that title; sets $wid.
+wait_named() {
   for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --name '^Vireolux$' 2>/dev/null | head -n 1)
+    wid=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$wid" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before the window '$1' showed"
     sleep 0.1
   done
-  fail "no window within 10 s"
+  fail "no window '$1' within 10 s"
 }
+
+# dialog KEY...: waits for the configuration dialog, gives it the keyboard and types the keys.
+# From "Go!", Tab reaches Cancel, the resolution list, Fullscreen, True Color and Music in turn.
+dialog() {
+  wait_named Config
+  dialog_wid=$wid
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  [ $# -gt 0 ] && xdotool key --delay 50 "$@"
+  return 0
+}
+
+# wait_window: waits for the show's window; sets $wid.
+wait_window() { wait_named Vireolux; }
 
 # wait_exit SECONDS: waits for the program to end; sets $status.
 wait_exit() {

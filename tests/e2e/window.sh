@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Whole-program window tests. Usage: window.sh CASE (runs itself again under a private Xvfb).
+# Whole-program tests of the dialog and the window. Usage: window.sh CASE (runs itself again under a
+# private Xvfb of the size the case needs).
 here=$(cd "$(dirname "$0")" && pwd)
 case_name=$1
 if [ -z "${INSIDE_XVFB:-}" ]; then
@@ -7,55 +8,121 @@ if [ -z "${INSIDE_XVFB:-}" ]; then
     fullscreen-ok) screen=800x600x24 ;;
     *) screen=1280x1024x24 ;;
   esac
-  # -retro draws the classic patterned root, so the window's black stands out from it.
+  # -retro draws the classic patterned root, so a window's own pixels stand out from it.
   exec env INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 $screen -retro -nolisten tcp" "$0" "$@"
 fi
 . "$here/lib.sh"
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+
+expect_status() {
+  wait_exit "${2:-20}"
+  [ "$status" = "$1" ] || fail "exit status $status, expected $1; stderr: $(cat "$work/stderr")"
+}
+expect_no_report() { [ ! -e "$work/error.txt" ] || fail "error.txt written: $(cat "$work/error.txt")"; }
+windowed() { dialog Tab Tab Tab space Return; }  # Fullscreen off, then Go!
 
 case $case_name in
-  windowed-escape)
-    start_show VIREOLUX_TEST_WINDOWED=1
-    wait_window
+  dialog-cancel)
+    start_show
+    dialog Tab space
+    expect_status 0
+    expect_no_report
+    ;;
+  dialog-close)
+    start_show
+    dialog
+    "$X11CLOSE" "$dialog_wid"
+    expect_status 0
+    expect_no_report
+    ;;
+  dialog-escape)
+    start_show
+    dialog Escape
     sleep 0.5
+    kill -0 "$pid" 2>/dev/null || fail "Escape ended the dialog"
+    xdotool key Tab space
+    expect_status 0
+    ;;
+  dialog-fails)
+    start_show VIREOLUX_FAULT=dialogCreate
+    expect_status 1
+    report_is "Startup Dialog" 'Can`t create startup dialog'
+    ;;
+  windowed-escape)
+    with_data
+    start_show
+    windowed
+    wait_window
+    sleep 1
     geometry=$(xdotool getwindowgeometry "$wid")
+    echo "$geometry" | grep -q 'Position: 0,0' || fail "window is not at the top left: $geometry"
     echo "$geometry" | grep -q 'Geometry: 800x600' || fail "client area is not 800x600: $geometry"
-    [ "$(pixel 0 0 800 600)" = "0,0,0" ] || fail "the client area is $(pixel 0 0 800 600) on average, not the black clear colour"
-    [ "$(pixel 799 0)" = "0,0,0" ] || fail "top-right client pixel is $(pixel 799 0)"
-    [ "$(pixel 900 700 64 64)" != "0,0,0" ] || fail "the screen outside the window is black too"
     press_escape
-    wait_exit 10
-    [ "$status" = 0 ] || fail "exit status $status after Escape"
-    [ ! -e "$work/error.txt" ] || fail "error.txt written on a normal end"
+    expect_status 0
+    expect_no_report
     ;;
   windowed-close)
-    start_show VIREOLUX_TEST_WINDOWED=1
+    with_data
+    start_show
+    windowed
     wait_window
     "$X11CLOSE" "$wid"
-    wait_exit 10
-    [ "$status" = 0 ] || fail "exit status $status after closing the window"
-    [ ! -e "$work/error.txt" ] || fail "error.txt written on a normal end"
+    expect_status 0
+    expect_no_report
     ;;
   fullscreen-ok)
+    with_data
     start_show
+    dialog Return
     wait_window
-    sleep 0.5
-    [ "$(pixel 0 0 800 600)" = "0,0,0" ] || fail "full screen does not cover the screen: $(pixel 0 0 800 600)"
+    sleep 1
+    geometry=$(xdotool getwindowgeometry "$wid")
+    echo "$geometry" | grep -q 'Geometry: 800x600' || fail "the window does not cover the screen: $geometry"
     press_escape
-    wait_exit 10
-    [ "$status" = 0 ] || fail "exit status $status after Escape"
+    expect_status 0
+    expect_no_report
     ;;
   fullscreen-no-mode)
+    with_data
     start_show
-    wait_exit 10
-    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    dialog Return
+    expect_status 1
     report_is kglWinAPI "Screen resolution is not supported by your gfx card!"
     ;;
   no-context)
-    start_show VIREOLUX_TEST_WINDOWED=1 VIREOLUX_FAULT=createContext
-    wait_exit 10
-    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    with_data
+    start_show VIREOLUX_FAULT=createContext
+    windowed
+    expect_status 1
     report_is kglWinAPI "Could not initialise kglWindow!"
+    ;;
+  missing-picture)
+    with_data flare.hwl
+    start_show
+    windowed
+    expect_status 2
+    expect_no_report
+    grep -q 'data/flare.hwl' "$work/stderr" || fail "the message does not name the file: $(cat "$work/stderr")"
+    ;;
+  missing-soundtrack)
+    with_data ostravel.mp3
+    start_show
+    dialog Tab Tab Tab space Tab Tab space Return  # windowed, music off: the file is still opened
+    expect_status 1
+    report_is FMOD "File not found"
+    ;;
+  loading-order)
+    with_data
+    start_show VIREOLUX_TRACE_LOADING=1
+    windowed
+    wait_window
+    sleep 1
+    press_escape
+    expect_status 0
+    order=$(grep '^loading ' "$work/stderr" | cut -d' ' -f2 | tr '\n' ' ')
+    [ "$order" = "0.1 0.2 0.23 0.27 0.3 0.4 0.5 0.6 0.7 0.725 0.75 0.775 0.8 0.9 1 " ] ||
+      fail "loading frames in the wrong order: $order"
     ;;
   *) fail "unknown case $case_name" ;;
 esac

@@ -1,0 +1,24 @@
+// The demo script: which scene owns which millisecond of the show.
+#pragma once
+
+#include <cstdint>
+
+// The set-up guard: the code of the scene whose set-up ran last (0 before the first).
+extern int32_t setupState;
+
+// Scene codes (only their distinctness matters).
+constexpr int32_t kTitleCode = 1, kWaveGridCode = 20, kCloudBallCode = 10, kFlareFieldCode = 30,
+                  kRingTunnelCode = 40, kDiskRingsCode = 50, kRedPanelCode = 60, kLightBoxCode = 90,
+                  kWaveSheetsCode = 70, kBlueCubeCode = 80, kFinaleCode = 990;
+
+// The first millisecond of each scene, in show order.
+constexpr int32_t kSceneStarts[11] = {0,     9375,   26673,  37364,  58679, 80081,
+                                      90653, 111961, 122635, 143942, 165213};
+
+// Fills the three timeline tables and sets setupState to 0.
+void buildTimeline();
+
+// The set-up protocol every scene follows: false when this scene's set-up already ran; otherwise
+// the camera is reset and the caller does its own set-up, then calls finishSetup(code).
+bool beginSetup(int32_t code);
+void finishSetup(int32_t code);
