@@ -52,21 +52,60 @@ void subPlasma(int layer, int step, int seed, int amplitude, bool rgb) {
   const std::vector<float> wy = plasmaWeights(firstI, step, inv);
   const uint32_t wm = static_cast<uint32_t>(widthMask), hm = static_cast<uint32_t>(heightMask);
 
+  // The four corner weights of every offset, as blendWeighted forms them, shared by all cells.
+  // Steps above 256 (one or two cells per side, at most) blend directly instead of building a
+  // table of up to a whole layer.
+  if (wx.size() * wy.size() > 256 * 256) {
+    for (int64_t y = 0; y < layerHeight; y += step) {
+      for (int64_t x = 0; x < layerWidth; x += step) {
+        const uint32_t x0 = static_cast<uint32_t>(x), y0 = static_cast<uint32_t>(y);
+        const uint32_t x1 = (x0 + static_cast<uint32_t>(step)) & wm;
+        const uint32_t y1 = (y0 + static_cast<uint32_t>(step)) & hm;
+        uint8_t c00[3], c10[3], c01[3], c11[3];
+        std::memcpy(c00, pixelAt(layer, x0, y0), 3);
+        std::memcpy(c10, pixelAt(layer, x1, y0), 3);
+        std::memcpy(c01, pixelAt(layer, x0, y1), 3);
+        std::memcpy(c11, pixelAt(layer, x1, y1), 3);
+        for (size_t i = 0; i < wy.size(); ++i) {
+          const int py = static_cast<int>((y0 + static_cast<uint32_t>(firstI + i)) & hm);
+          for (size_t j = 0; j < wx.size(); ++j) {
+            const int px = static_cast<int>((x0 + static_cast<uint32_t>(firstJ + j)) & wm);
+            blendWeighted(c00, c10, c01, c11, wx[j], wy[i], pixelAt(layer, px, py));
+          }
+        }
+      }
+    }
+    return;
+  }
+  struct Weights { float w00, w10, w01, w11; };
+  std::vector<Weights> table(wy.size() * wx.size());
+  for (size_t i = 0; i < wy.size(); ++i)
+    for (size_t j = 0; j < wx.size(); ++j) {
+      const double ax = wx[j], ay = wy[i];
+      table[i * wx.size() + j] = {static_cast<float>((1.0 - ax) * (1.0 - ay)),
+                                  static_cast<float>(ax * (1.0 - ay)),
+                                  static_cast<float>((1.0 - ax) * ay), static_cast<float>(ax * ay)};
+    }
+
   for (int64_t y = 0; y < layerHeight; y += step) {
     for (int64_t x = 0; x < layerWidth; x += step) {
       const uint32_t x0 = static_cast<uint32_t>(x), y0 = static_cast<uint32_t>(y);
       const uint32_t x1 = (x0 + static_cast<uint32_t>(step)) & wm;
       const uint32_t y1 = (y0 + static_cast<uint32_t>(step)) & hm;
-      uint8_t c00[3], c10[3], c01[3], c11[3];
-      std::memcpy(c00, pixelAt(layer, x0, y0), 3);
-      std::memcpy(c10, pixelAt(layer, x1, y0), 3);
-      std::memcpy(c01, pixelAt(layer, x0, y1), 3);
-      std::memcpy(c11, pixelAt(layer, x1, y1), 3);
+      double c[4][3];  // corners 00, 10, 01, 11, read before the cell writes over them
+      const uint8_t* corners[4] = {pixelAt(layer, x0, y0), pixelAt(layer, x1, y0),
+                                   pixelAt(layer, x0, y1), pixelAt(layer, x1, y1)};
+      for (int k = 0; k < 4; ++k)
+        for (int ch = 0; ch < 3; ++ch) c[k][ch] = corners[k][ch];
+      const Weights* w = table.data();
       for (size_t i = 0; i < wy.size(); ++i) {
         const int py = static_cast<int>((y0 + static_cast<uint32_t>(firstI + i)) & hm);
-        for (size_t j = 0; j < wx.size(); ++j) {
-          const int px = static_cast<int>((x0 + static_cast<uint32_t>(firstJ + j)) & wm);
-          blendWeighted(c00, c10, c01, c11, wx[j], wy[i], pixelAt(layer, px, py));
+        uint8_t* row = pixelAt(layer, 0, py);
+        for (size_t j = 0; j < wx.size(); ++j, ++w) {
+          uint8_t* p = row + 3 * ((x0 + static_cast<uint32_t>(firstJ + j)) & wm);
+          for (int ch = 0; ch < 3; ++ch)
+            p[ch] = static_cast<uint8_t>(truncToInt(c[0][ch] * w->w00 + c[1][ch] * w->w10 +
+                                                    c[2][ch] * w->w01 + c[3][ch] * w->w11));
         }
       }
     }

@@ -61,7 +61,7 @@ TEST_F(GeneratorTest, SubPlasmaMatchesTheLiteralAlgorithm) {
   // and steps beyond the layer size (cells overwrite themselves).
   const struct { int w, h, step; bool rgb; } cases[] = {
       {32, 32, 8, false}, {32, 16, 8, true}, {64, 64, 48, true}, {32, 32, 3, false},
-      {16, 32, 20, true}, {16, 16, 37, false}, {8, 8, 100, true},
+      {16, 32, 20, true}, {16, 16, 37, false}, {8, 8, 100, true}, {512, 8, 300, true}, {512, 512, 300, false},
   };
   for (const auto& c : cases) {
     init(c.w, c.h);
