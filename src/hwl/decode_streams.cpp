@@ -52,7 +52,9 @@ void decodeSymbols(int32_t* plane, const uint8_t* symbols, size_t symbolCount,
       i += 1;
     } else {
       if (i >= valueCount) break;
-      plane[c++] = s == 2 ? values[i] : -static_cast<int32_t>(values[i]);
+      // Branch-free sign: the signs of detail coefficients are as good as random.
+      const int32_t negate = -static_cast<int32_t>(s & 1);
+      plane[c++] = (static_cast<int32_t>(values[i]) ^ negate) - negate;
       i += 1;
       j += 1;
     }

@@ -12,8 +12,6 @@ using Ext = long double;
 constexpr Ext kK = kHaarK;
 
 // Every helper returns a double: the rounding to binary64 at each stored value is part of the result.
-inline double plainEven(double lo, double hi) { return static_cast<double>((Ext(lo) + hi) * kK); }
-inline double plainOdd(double lo, double hi) { return static_cast<double>((Ext(lo) - hi) * kK); }
 inline double alone(double lo) { return static_cast<double>(Ext(lo) * kK); }
 // A flat pair leaning 0.2 of the way towards a neighbour's low-pass value.
 inline double lean(double self, double other) {
@@ -35,28 +33,33 @@ inline void flatPair(Lo lo, Hi hi, int b, int n, double& even, double& odd) {
     odd = alone(self);
 }
 
+// Plain reconstruction of `count` pairs, written straight to memory from the x87 registers
+// (going through a double variable would bounce every value through the stack and an SSE
+// register). For a zero detail it equals the flat rule's "lo * k" except for the sign of a zero
+// result, which flatPair restores.
+inline void plainPairs(const double* lo, const double* hi, int count, double* even, double* odd,
+                       int outStep) {
+  for (int b = 0; b < count; ++b) {
+    const Ext l = lo[b], h = hi[b];
+    even[b * outStep] = static_cast<double>((l + h) * kK);
+    odd[b * outStep] = static_cast<double>((l - h) * kK);
+  }
+}
+
 // Vertical pass over a whole block, row by row so that memory is walked in order: pair b of every
-// column reads rows b (low) and n + b (high) and writes rows 2b and 2b + 1 of `out`.
+// column reads rows b (low) and n + b (high) and writes rows 2b and 2b + 1 of `out`. All pairs are
+// first reconstructed plainly; interior pairs with a zero detail are then redone by the flat rule.
 void verticalPass(const double* src, double* out, int width, int n, int stride) {
   for (int b = 0; b < n; ++b) {
     const double* lo = src + static_cast<ptrdiff_t>(b) * stride;
     const double* hi = src + static_cast<ptrdiff_t>(n + b) * stride;
     double* even = out + static_cast<ptrdiff_t>(2 * b) * stride;
     double* odd = even + stride;
-    if (b == 0 || b == n - 1 || n < 3) {
-      for (int x = 0; x < width; ++x) {
-        even[x] = plainEven(lo[x], hi[x]);
-        odd[x] = plainOdd(lo[x], hi[x]);
-      }
-      continue;
-    }
+    plainPairs(lo, hi, width, even, odd, 1);
+    if (b == 0 || b == n - 1 || n < 3) continue;
+    const ptrdiff_t s = stride;
     for (int x = 0; x < width; ++x) {
-      if (hi[x] != 0) {
-        even[x] = plainEven(lo[x], hi[x]);
-        odd[x] = plainOdd(lo[x], hi[x]);
-        continue;
-      }
-      const ptrdiff_t s = stride;
+      if (hi[x] != 0) continue;
       flatPair([&](int j) { return lo[(j - b) * s + x]; }, [&](int j) { return hi[(j - b) * s + x]; },
                b, n, even[x], odd[x]);
     }
@@ -101,18 +104,17 @@ void dequantiseColour(const int32_t* const coefficients[3], double* const planes
 
 void reconstructPairs(const double* lo, const double* hi, int step, int n, double* out,
                       int outStep) {
-  for (int b = 0; b < n; ++b) {
-    const double l = lo[b * step], h = hi[b * step];
-    double even, odd;
-    if (h != 0 || b == 0 || b == n - 1 || n < 3) {
-      even = plainEven(l, h);
-      odd = plainOdd(l, h);
-    } else {
-      flatPair([&](int j) { return lo[j * step]; }, [&](int j) { return hi[j * step]; }, b, n, even,
-               odd);
-    }
-    out[2 * b * outStep] = even;
-    out[(2 * b + 1) * outStep] = odd;
+  if (step == 1) {
+    plainPairs(lo, hi, n, out, out + outStep, 2 * outStep);
+  } else {
+    for (int b = 0; b < n; ++b)
+      plainPairs(lo + b * step, hi + b * step, 1, out + 2 * b * outStep,
+                 out + (2 * b + 1) * outStep, 0);
+  }
+  for (int b = 1; b < n - 1; ++b) {
+    if (hi[b * step] != 0) continue;
+    flatPair([&](int j) { return lo[j * step]; }, [&](int j) { return hi[j * step]; }, b, n,
+             out[2 * b * outStep], out[(2 * b + 1) * outStep]);
   }
 }
 

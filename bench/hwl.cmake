@@ -1,0 +1,5 @@
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+find_package(PNG REQUIRED)
+add_executable(bench_hwl ${CMAKE_CURRENT_LIST_DIR}/hwl_bench.cpp)
+target_link_libraries(bench_hwl PRIVATE hwl PNG::PNG PkgConfig::TURBOJPEG benchmark::benchmark)
