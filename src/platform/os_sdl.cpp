@@ -9,8 +9,11 @@
 // The display mode chosen by changeDisplaySettings is applied when the full-screen window is
 // created, and SDL gives the desktop mode back when that window leaves full screen or is destroyed.
 // SDL keeps the screen saver off while its video subsystem runs.
+#include <GL/gl.h>
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -41,6 +44,47 @@ int cursorCount = 0;
 bool haveFullscreenMode = false;
 SDL_DisplayMode fullscreenMode{};
 uint32_t (*tickSource)() = nullptr;
+
+// Whole-program tests script the clock and take a frame through the environment:
+// VIREOLUX_TEST_CLOCK lists the tick counts to hand out in turn (the first is the start tick);
+// on the frame that takes the last one, VIREOLUX_TEST_GRAB names a binary PPM that receives the
+// finished picture, and the show then ends as if Escape had been pressed.
+struct TestClock {
+  std::vector<uint32_t> ticks;
+  size_t next = 0;
+  const char* grabFile = nullptr;
+  bool lastTaken = false;
+};
+
+TestClock& testClock() {
+  static TestClock clock = [] {
+    TestClock c;
+    if (const char* list = std::getenv("VIREOLUX_TEST_CLOCK")) {
+      for (const char* p = list; *p;) {
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(p, &end, 10);
+        if (end == p) break;
+        c.ticks.push_back(static_cast<uint32_t>(v));
+        p = *end == ',' ? end + 1 : end;
+      }
+    }
+    c.grabFile = std::getenv("VIREOLUX_TEST_GRAB");
+    return c;
+  }();
+  return clock;
+}
+
+void grabFrame(const char* fileName, int width, int height) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  FILE* file = std::fopen(fileName, "wb");
+  if (!file) return;
+  std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+  for (int y = height - 1; y >= 0; --y) std::fwrite(&rgb[static_cast<size_t>(y) * width * 3], 1, width * 3, file);
+  std::fclose(file);
+}
 
 bool videoReady() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -274,6 +318,14 @@ bool destroyWindow(WindowHandle window) {
 bool swapBuffers(DeviceContext dc) {
   WindowEntry* w = entry(dc);
   if (!w) return false;
+  TestClock& clock = testClock();
+  if (clock.lastTaken && clock.grabFile) {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(w->sdl, &width, &height);
+    grabFrame(clock.grabFile, width, height);
+    clock.grabFile = nullptr;
+    w->windowProc(dc, WM_DESTROY, 0, 0);
+  }
   SDL_GL_SwapWindow(w->sdl);
   return true;
 }
@@ -316,7 +368,15 @@ LResult dispatchMessage(const Message* message) {
   return w->windowProc(message->window, message->message, message->wParam, message->lParam);
 }
 
-uint32_t tickCount() { return tickSource ? tickSource() : SDL_GetTicks(); }
+uint32_t tickCount() {
+  if (tickSource) return tickSource();
+  TestClock& clock = testClock();
+  if (clock.ticks.empty()) return SDL_GetTicks();
+  const uint32_t t = clock.ticks[clock.next];
+  if (clock.next + 1 < clock.ticks.size()) ++clock.next;
+  else clock.lastTaken = true;
+  return t;
+}
 
 void setTickSource(uint32_t (*source)()) { tickSource = source; }
 

@@ -1,11 +1,7 @@
 #include "startup.h"
 
-#include "config_dialog.h"
 #include "display.h"
-#include "fatal.h"
 #include "loading.h"
-#include "music.h"
-#include "os.h"
 #include "resources.h"
 #include "demo_script.h"
 #include "settings.h"
@@ -117,20 +113,4 @@ void releaseShow() {
   camera = nullptr;
   delete particles;
   particles = nullptr;
-}
-
-int runDemo() {
-  startupSettings = StartupSettings{};
-  if (runConfigDialog() == -1) FatalError("Startup Dialog", "Can`t create startup dialog");
-  openDisplay("Vireolux", startupSettings.width, startupSettings.height, startupSettings.colorBits,
-              startupSettings.fullscreen);
-  loadShow();
-  startMusic("data/ostravel.mp3", startupSettings.music);
-  startTick = os::tickCount();
-  runTimeline();
-
-  stopMusic();
-  releaseShow();
-  closeDisplay();
-  return 0;
 }

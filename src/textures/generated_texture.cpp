@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fatal.h"
+#include "profile.h"
 #include "script.h"
 
 #ifndef GL_BGRA_EXT
@@ -16,7 +17,10 @@
 GeneratedTexture::GeneratedTexture(const char* fileName, int32_t size, int32_t components_,
                                    bool mipmapped_) {
   uint32_t* packed = nullptr;
+  double start = wallSeconds();
   const TexResult result = loadTexScript(packed, fileName, size, size, true);
+  loadProfile.scriptSeconds += wallSeconds() - start;
+  ++loadProfile.scripts;
   if (!result.ok()) ioFailure(result.exitCode, result.message);
   pixels = reinterpret_cast<uint8_t*>(packed);
   width = size;
@@ -24,6 +28,7 @@ GeneratedTexture::GeneratedTexture(const char* fileName, int32_t size, int32_t c
   components = components_;
   mipmapped = mipmapped_;
 
+  start = wallSeconds();
   glGenTextures(1, &textureName);
   glBindTexture(GL_TEXTURE_2D, textureName);
   if (mipmapped)
@@ -31,6 +36,7 @@ GeneratedTexture::GeneratedTexture(const char* fileName, int32_t size, int32_t c
   else
     glTexImage2D(GL_TEXTURE_2D, 0, components, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
   setParameters();
+  loadProfile.uploadSeconds += wallSeconds() - start;
 }
 
 GeneratedTexture::~GeneratedTexture() {
@@ -51,6 +57,7 @@ void GeneratedTexture::copyAlphaFrom(const GeneratedTexture& source) {
 }
 
 void GeneratedTexture::upload() {
+  const double start = wallSeconds();
   glDeleteTextures(1, &textureName);
   glGenTextures(1, &textureName);
   glBindTexture(GL_TEXTURE_2D, textureName);
@@ -58,6 +65,7 @@ void GeneratedTexture::upload() {
   if (mipmapped)
     gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
   setParameters();
+  loadProfile.uploadSeconds += wallSeconds() - start;
 }
 
 void GeneratedTexture::setParameters() const {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "fatal.h"
+#include "profile.h"
 
 #ifndef GL_BGRA_EXT
 #define GL_BGRA_EXT 0x80E1
@@ -22,7 +23,10 @@ namespace {
 
 kglTexture::kglTexture(const char* fileName, int32_t components_, bool mipmapped_) {
   std::vector<uint8_t> decoded;
+  const double start = wallSeconds();
   const HwlResult result = decodeHwl(fileName, header, decoded);
+  loadProfile.decodeSeconds += wallSeconds() - start;
+  ++loadProfile.pictures;
   if (result.code == kHwlCannotOpen || result.code == kHwlShortRead)
     ioFailure(result.code, result.message);
   if (!result.ok()) cannotLoad(result.message);
@@ -64,6 +68,7 @@ void kglTexture::upload() {
 }
 
 void kglTexture::uploadSequence() {
+  const double start = wallSeconds();
   glGenTextures(1, &textureName);
   glBindTexture(GL_TEXTURE_2D, textureName);
   glTexImage2D(GL_TEXTURE_2D, 0, components, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
@@ -79,4 +84,5 @@ void kglTexture::uploadSequence() {
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  loadProfile.uploadSeconds += wallSeconds() - start;
 }

@@ -1,0 +1,191 @@
+// vireolux-capture: the show rendered offline, frame by frame, from a virtual clock.
+//
+// It goes through the program's own start-up (display, loading, timeline) on a display-less
+// OpenGL context, and then through the program's own main loop: the clock hands out the frame
+// times instead of the tick counter, and the finished picture of each frame is taken at the
+// buffer swap. Nothing is drawn differently from a real run.
+#include <GL/gl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_scenes.h"
+#include "demo_script.h"
+#include "display.h"
+#include "frame_sink.h"
+#include "headless.h"
+#include "options.h"
+#include "os.h"
+#include "profile.h"
+#include "progress.h"
+#include "settings.h"
+#include "startup.h"
+#include "timeline.h"
+
+namespace {
+
+struct Run {
+  std::vector<uint32_t> ticks;  // elapsedMs of every frame, in order (startTick is 0)
+  size_t nextTick = 0;
+  size_t firstCaptured = 0;     // frames before this one only rebuild the show's state
+  size_t framesSwapped = 0;
+  FrameSink* sink = nullptr;
+  Progress* progress = nullptr;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  bool failed = false;
+};
+
+Run run;
+
+uint32_t virtualClock() {
+  const uint32_t t = run.ticks[std::min(run.nextTick, run.ticks.size() - 1)];
+  ++run.nextTick;
+  return t;
+}
+
+void takeFrame() {
+  const size_t frame = run.framesSwapped++;
+  if (frame >= run.firstCaptured && !run.failed) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, run.width, run.height, GL_RGB, GL_UNSIGNED_BYTE, run.rgb.data());
+    if (!run.sink->write(run.rgb.data(), run.width, run.height)) run.failed = true;
+  }
+  if (run.progress) run.progress->step(frame + 1);
+  if (frame + 1 >= run.ticks.size() || run.failed) demoRunning = false;  // the last frame
+}
+
+int32_t sceneStartOf(int32_t ms) {
+  int32_t start = 0;
+  for (int32_t s : kSceneStarts)
+    if (s <= ms) start = s;
+  return start;
+}
+
+// Frame k of a grid from `origin` falls at origin + floor(k * 1000 * den / num) ms.
+int32_t gridTime(int32_t origin, int64_t k, const CaptureOptions& o) {
+  return origin + static_cast<int32_t>(k * 1000 * o.fpsDenominator / o.fpsNumerator);
+}
+
+// The frames to draw: from the start of the first captured frame's scene (so that set-ups,
+// after-swap values and particles are built as in the show) up to the last captured frame.
+void schedule(const CaptureOptions& o) {
+  const int32_t from = o.frameMs >= 0 ? o.frameMs : o.fromMs;
+  const int32_t to = o.frameMs >= 0 ? o.frameMs : o.toMs;
+  const int32_t warmStart = sceneStartOf(from);
+  for (int64_t k = 0;; ++k) {
+    const int32_t t = gridTime(warmStart, k, o);
+    if (t >= from) break;
+    run.ticks.push_back(static_cast<uint32_t>(t));
+  }
+  run.firstCaptured = run.ticks.size();
+  for (int64_t k = 0;; ++k) {
+    const int32_t t = gridTime(from, k, o);
+    if (t > to) break;
+    run.ticks.push_back(static_cast<uint32_t>(t));
+  }
+}
+
+bool enterDataFolder(const std::string& dataDir, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(dataDir, ec)) {
+    error = "no data folder at '" + dataDir + "' (scripts/setup builds it)";
+    return false;
+  }
+  if (fs::equivalent(dataDir, "data", ec)) return true;
+  // The show opens "data/...": work in a private folder whose data/ is the one asked for.
+  std::string pattern = (fs::temp_directory_path() / "vireolux-capture-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    error = "cannot make a working folder";
+    return false;
+  }
+  fs::create_directory_symlink(fs::absolute(dataDir), fs::path(pattern) / "data", ec);
+  if (ec) {
+    error = "cannot link the data folder: " + ec.message();
+    return false;
+  }
+  fs::current_path(pattern);
+  std::atexit([] {
+    std::error_code ignored;
+    const fs::path here = fs::current_path(ignored);
+    fs::remove(here / "data", ignored);
+    fs::current_path(here.parent_path(), ignored);
+    fs::remove(here, ignored);
+  });
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CaptureOptions options;
+  std::string error;
+  if (!parseCaptureOptions(argc, argv, options, error)) {
+    if (error.empty()) {
+      std::fputs(captureUsage(), stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "vireolux-capture: %s\n%s", error.c_str(), captureUsage());
+    return 1;
+  }
+  if (!options.out.empty()) {
+    const bool folder = options.out.back() == '/';
+    options.out = std::filesystem::absolute(options.out).string();
+    if (folder && options.out.back() != '/') options.out += '/';
+  }
+  if (!enterDataFolder(options.dataDir, error)) {
+    std::fprintf(stderr, "vireolux-capture: %s\n", error.c_str());
+    return 2;
+  }
+
+  startupSettings = StartupSettings{};
+  startupSettings.width = options.width;
+  startupSettings.height = options.height;
+  startupSettings.fullscreen = false;
+  startupSettings.music = false;
+  os::setTickSource(virtualClock);
+  openDisplay("Vireolux", options.width, options.height, 32, false);
+
+  const double loadStart = wallSeconds();
+  loadShow();
+  const double loadSeconds = wallSeconds() - loadStart;
+
+  int status = 0;
+  if (options.benchmark) {
+    status = benchmarkScenes(options, loadSeconds);
+  } else {
+    schedule(options);
+    std::unique_ptr<FrameSink> sink = openFrameSink(options, run.ticks.size() - run.firstCaptured, error);
+    if (!sink) {
+      std::fprintf(stderr, "vireolux-capture: %s\n", error.c_str());
+      status = 1;
+    } else {
+      Progress progress(run.ticks.size(), options.quiet);
+      run.sink = sink.get();
+      run.progress = &progress;
+      run.width = options.width;
+      run.height = options.height;
+      run.rgb.resize(static_cast<size_t>(options.width) * options.height * 3);
+      os::setHeadlessSwapHook(takeFrame);
+      startTick = 0;
+      runTimeline();
+      os::setHeadlessSwapHook(nullptr);
+      progress.finish();
+      if (!sink->close(error) || run.failed) {
+        std::fprintf(stderr, "vireolux-capture: %s\n", error.empty() ? sink->error().c_str() : error.c_str());
+        status = 1;
+      }
+    }
+  }
+  releaseShow();
+  closeDisplay();
+  return status;
+}

@@ -1,0 +1,152 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseInt(const char* text, int64_t low, int64_t high, int64_t& value) {
+  if (!text || !*text) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+}  // namespace
+
+const char* captureUsage() {
+  return "usage: vireolux-capture [options]\n"
+         "  --out DIR/             PNG frames into DIR\n"
+         "  --out FILE.mp4|.mkv    a video (H.264, yuv420p) with the soundtrack, through ffmpeg\n"
+         "  --frame MS --out F.png the single frame the show draws at MS\n"
+         "  --benchmark [--json]   load time and frames per second of every scene\n"
+         "  --size WxH             picture size (default 800x600)\n"
+         "  --fps N | N/M          frame rate (default 60)\n"
+         "  --from MS --to MS      time range (default 0 to 175900)\n"
+         "  --data DIR             the data folder (default ./data)\n"
+         "  --seconds S            benchmark time per scene (default 3)\n"
+         "  --quiet                no progress bar\n";
+}
+
+bool parseCaptureOptions(int argc, char** argv, CaptureOptions& o, std::string& error) {
+  bool haveOut = false, haveFrom = false, haveTo = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto needValue = [&]() {
+      if (!value) error = arg + " needs a value";
+      return value != nullptr;
+    };
+    int64_t v = 0;
+    if (arg == "--size") {
+      if (!needValue()) return false;
+      int64_t w = 0, h = 0;
+      const char* x = std::strchr(value, 'x');
+      if (!x || !parseInt(std::string(value, x).c_str(), 16, 8192, w) || !parseInt(x + 1, 16, 8192, h)) {
+        error = std::string("--size takes WxH with each side from 16 to 8192, not '") + value + "'";
+        return false;
+      }
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+      ++i;
+    } else if (arg == "--fps") {
+      if (!needValue()) return false;
+      const char* slash = std::strchr(value, '/');
+      int64_t n = 0, d = 1;
+      const bool ok = slash ? parseInt(std::string(value, slash).c_str(), 1, 1000000, n) &&
+                                  parseInt(slash + 1, 1, 1000000, d)
+                            : parseInt(value, 1, 1000000, n);
+      if (!ok || n > d * 1000) {
+        error = std::string("--fps takes N or N/M, at most 1000 frames a second, not '") + value + "'";
+        return false;
+      }
+      o.fpsNumerator = n;
+      o.fpsDenominator = d;
+      ++i;
+    } else if (arg == "--from" || arg == "--to" || arg == "--frame") {
+      if (!needValue()) return false;
+      if (!parseInt(value, 0, 175900, v)) {
+        error = arg + " takes a millisecond from 0 to 175900 (the end of the show), not '" + value + "'";
+        return false;
+      }
+      if (arg == "--from") o.fromMs = static_cast<int32_t>(v), haveFrom = true;
+      if (arg == "--to") o.toMs = static_cast<int32_t>(v), haveTo = true;
+      if (arg == "--frame") o.frameMs = static_cast<int32_t>(v);
+      ++i;
+    } else if (arg == "--out") {
+      if (!needValue()) return false;
+      o.out = value;
+      haveOut = true;
+      ++i;
+    } else if (arg == "--data") {
+      if (!needValue()) return false;
+      o.dataDir = value;
+      ++i;
+    } else if (arg == "--seconds") {
+      if (!needValue()) return false;
+      char* end = nullptr;
+      o.benchmarkSeconds = std::strtod(value, &end);
+      if (*end != '\0' || !(o.benchmarkSeconds > 0 && o.benchmarkSeconds <= 600)) {
+        error = std::string("--seconds takes a number of seconds from 0 to 600, not '") + value + "'";
+        return false;
+      }
+      ++i;
+    } else if (arg == "--benchmark") {
+      o.benchmark = true;
+    } else if (arg == "--json") {
+      o.json = true;
+    } else if (arg == "--quiet") {
+      o.quiet = true;
+    } else if (arg == "--help" || arg == "-h") {
+      error = "";
+      return false;
+    } else {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+  }
+  if (o.benchmark) {
+    if (haveOut || o.frameMs >= 0) {
+      error = "--benchmark writes no pictures: leave out --out and --frame";
+      return false;
+    }
+    return true;
+  }
+  if (o.json) {
+    error = "--json goes with --benchmark";
+    return false;
+  }
+  if (!haveOut) {
+    error = "say where the pictures go with --out DIR/, --out FILE.mp4 or --frame MS --out FILE.png";
+    return false;
+  }
+  if (o.frameMs >= 0) {
+    if (haveFrom || haveTo) {
+      error = "--frame takes no --from or --to";
+      return false;
+    }
+    if (!endsWith(o.out, ".png")) {
+      error = "--frame writes one PNG: --out must end in .png";
+      return false;
+    }
+    return true;
+  }
+  if (o.fromMs > o.toMs) {
+    error = "--from must not lie after --to";
+    return false;
+  }
+  if (!endsWith(o.out, "/") && !endsWith(o.out, ".mp4") && !endsWith(o.out, ".mkv")) {
+    error = "--out is a folder ending in / (PNG frames) or a .mp4 or .mkv video";
+    return false;
+  }
+  return true;
+}
