@@ -124,6 +124,25 @@ case $case_name in
     [ "$order" = "0.1 0.2 0.23 0.27 0.3 0.4 0.5 0.6 0.7 0.725 0.75 0.775 0.8 0.9 1 " ] ||
       fail "loading frames in the wrong order: $order"
     ;;
+  same-as-capture)
+    # A frame of the real program, on a scripted clock, equals the offline renderer's frame at the
+    # same millisecond (both replay the scene from its start at the same frame times).
+    with_data
+    ms=9875; fps=10; start=9375
+    ticks="0"
+    for k in $(seq 0 1000); do
+      t=$(( start + k * 1000 / fps )); [ "$t" -ge "$ms" ] && break
+      ticks="$ticks,$t"
+    done
+    start_show VIREOLUX_TEST_CLOCK="$ticks,$ms" VIREOLUX_TEST_GRAB="$work/real.ppm"
+    windowed
+    expect_status 0
+    [ -s "$work/real.ppm" ] || fail "no frame was grabbed"
+    ( unset DISPLAY; "$CAPTURE" --data "$work/data" --size 800x600 --fps $fps --frame $ms --out "$work/offline.png" --quiet ) ||
+      fail "capture failed"
+    differing=$(compare -metric AE "$work/real.ppm" "$work/offline.png" null: 2>&1)
+    [ "$differing" = 0 ] || fail "$differing pixels differ between the real frame and the captured one"
+    ;;
   *) fail "unknown case $case_name" ;;
 esac
 echo "ok: $case_name"

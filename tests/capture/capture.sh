@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Whole-program tests of vireolux-capture. Usage: capture.sh CASE. CAPTURE, VIREOLUX, DATA_DIR
+# and X11CLOSE come from the environment.
+set -u
+fail() { echo "FAIL: $*" >&2; exit 1; }
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+cd "$work"
+unset DISPLAY WAYLAND_DISPLAY  # the renderer needs no display at all
+[ -d "$DATA_DIR" ] || fail "no data in $DATA_DIR"
+
+case $1 in
+  frames-repeat)
+    # Two renders of the same range give the same bytes.
+    "$CAPTURE" --data "$DATA_DIR" --size 160x120 --fps 20 --from 9300 --to 9500 --out a/ --quiet || fail "first render"
+    "$CAPTURE" --data "$DATA_DIR" --size 160x120 --fps 20 --from 9300 --to 9500 --out b/ --quiet || fail "second render"
+    n=$(ls a | wc -l)
+    [ "$n" = 5 ] || fail "expected 5 frames (9300, 9350, ..., 9500), got $n"
+    diff -r a b >/dev/null || fail "two renders differ"
+    ;;
+  video)
+    "$CAPTURE" --data "$DATA_DIR" --size 160x120 --fps 25 --from 40000 --to 41960 --out clip.mp4 --quiet ||
+      fail "render"
+    frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 clip.mp4)
+    [ "$frames" = 50 ] || fail "expected 50 video frames, got $frames"
+    audio=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_type,sample_rate,channels -of csv=p=0 clip.mp4)
+    [ "$audio" = "audio,44100,2" ] || fail "no stereo 44.1 kHz audio stream: $audio"
+    duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 clip.mp4)
+    awk -v d="$duration" 'BEGIN { exit !(d > 1.95 && d < 2.1) }' || fail "duration $duration, expected 2 s"
+    ;;
+  no-ffmpeg)
+    mkdir bin
+    PATH="$work/bin" "$CAPTURE" --data "$DATA_DIR" --size 160x120 --to 100 --out clip.mp4 --quiet 2>err && fail "succeeded without ffmpeg"
+    grep -q "ffmpeg" err || fail "the message does not name ffmpeg: $(cat err)"
+    ;;
+  errors)
+    "$CAPTURE" --data "$work/nowhere" --frame 10 --out f.png 2>err; status=$?
+    [ "$status" = 2 ] || fail "missing data: status $status"
+    grep -q "nowhere" err || fail "missing data: $(cat err)"
+    "$CAPTURE" --size 10 --out d/ 2>err; status=$?
+    [ "$status" = 1 ] && grep -q -- "--size" err || fail "bad option: status $status, $(cat err)"
+    mkdir broken && cp -r "$DATA_DIR"/. broken/ && : > broken/flare.hwl
+    "$CAPTURE" --data "$work/broken" --frame 10 --out f.png 2>err; status=$?
+    [ "$status" = 100 ] && grep -q "flare.hwl" err || fail "short picture: status $status, $(cat err)"
+    ;;
+  *) fail "unknown case $1" ;;
+esac
+echo "ok: $1"

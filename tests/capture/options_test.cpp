@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace {
+
+bool parse(std::vector<std::string> args, CaptureOptions& o, std::string& error) {
+  args.insert(args.begin(), "vireolux-capture");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  return parseCaptureOptions(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+TEST(CaptureOptions, ReadsSizesRatesAndRanges) {
+  CaptureOptions o;
+  std::string error;
+  ASSERT_TRUE(parse({"--size", "1280x960", "--fps", "60000/1001", "--from", "1000", "--to", "2000", "--out",
+                     "show.mp4"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.width, 1280);
+  EXPECT_EQ(o.height, 960);
+  EXPECT_EQ(o.fpsNumerator, 60000);
+  EXPECT_EQ(o.fpsDenominator, 1001);
+  EXPECT_EQ(o.fromMs, 1000);
+  EXPECT_EQ(o.toMs, 2000);
+
+  CaptureOptions d;
+  ASSERT_TRUE(parse({"--out", "frames/"}, d, error)) << error;
+  EXPECT_EQ(d.width, 800);
+  EXPECT_EQ(d.fpsNumerator, 60);
+  EXPECT_EQ(d.toMs, 175900);
+}
+
+TEST(CaptureOptions, RefusesWhatCannotWorkWithAMessageThatSaysWhy) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{}, "--out"},
+      {{"--out", "x.avi"}, ".mp4"},
+      {{"--size", "800"}, "--size"},
+      {{"--size", "0x600", "--out", "d/"}, "--size"},
+      {{"--fps", "0", "--out", "d/"}, "--fps"},
+      {{"--fps", "30/0", "--out", "d/"}, "--fps"},
+      {{"--from", "-5", "--out", "d/"}, "--from"},
+      {{"--to", "999999", "--out", "d/"}, "--to"},
+      {{"--from", "2000", "--to", "1000", "--out", "d/"}, "--from"},
+      {{"--frame", "100", "--out", "d/"}, ".png"},
+      {{"--frame", "100", "--from", "5", "--out", "f.png"}, "--frame"},
+      {{"--benchmark", "--out", "d/"}, "--benchmark"},
+      {{"--json", "--out", "d/"}, "--json"},
+      {{"--wat"}, "unknown option"},
+      {{"--out"}, "needs a value"},
+  };
+  for (const auto& c : cases) {
+    CaptureOptions o;
+    std::string error;
+    EXPECT_FALSE(parse(c.args, o, error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos) << "message: " << error;
+  }
+}
+
+}  // namespace
