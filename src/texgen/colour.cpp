@@ -4,6 +4,7 @@
 #include "colour.h"
 
 #include <cmath>
+#include <vector>
 
 #include "layers.h"
 #include "pixel.h"
@@ -70,26 +71,44 @@ void cumulativeCurve(const uint32_t hist[256], float start, float k, uint8_t lut
   }
 }
 
+// The HSV operations are pure functions of the source pixel, and generated pictures repeat
+// colours a great deal (flat areas, interpolated ramps); a small direct-mapped cache of recent
+// colours skips both conversions for repeats without changing any result.
 template <class Step>
 void hsvPixels(int source, int destination, Step step) {
+  constexpr int kCacheBits = 12;
+  struct Entry {
+    uint32_t key;  // rgb + 1, 0 marks an empty slot
+    uint8_t out[3];
+  };
+  std::vector<Entry> cache(size_t{1} << kCacheBits, Entry{0, {0, 0, 0}});
   const size_t pixels = static_cast<size_t>(layerWidth) * layerHeight;
   const uint8_t* in = layers[source];
   uint8_t* out = layers[destination];
   for (size_t i = 0; i < pixels; ++i) {
-    Hsv c = rgbToHsv(in[3 * i], in[3 * i + 1], in[3 * i + 2]);
-    step(c);
-    if (c.s > 1.0f)
-      c.s = 1.0f;
-    else if (c.s < 0.0f)
-      c.s = 0.0f;
-    if (c.v > 255.0f)
-      c.v = 255.0f;
-    else if (c.v < 0.0f)
-      c.v = 0.0f;
-    const Rgb rgb = hsvToRgb(c.h, c.s, c.v);
-    out[3 * i] = static_cast<uint8_t>(truncToInt(rgb.r));
-    out[3 * i + 1] = static_cast<uint8_t>(truncToInt(rgb.g));
-    out[3 * i + 2] = static_cast<uint8_t>(truncToInt(rgb.b));
+    const uint8_t r = in[3 * i], g = in[3 * i + 1], b = in[3 * i + 2];
+    const uint32_t key = (static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b) + 1;
+    Entry& e = cache[((key * 2654435761u) >> (32 - kCacheBits))];
+    if (e.key != key) {
+      Hsv c = rgbToHsv(r, g, b);
+      step(c);
+      if (c.s > 1.0f)
+        c.s = 1.0f;
+      else if (c.s < 0.0f)
+        c.s = 0.0f;
+      if (c.v > 255.0f)
+        c.v = 255.0f;
+      else if (c.v < 0.0f)
+        c.v = 0.0f;
+      const Rgb rgb = hsvToRgb(c.h, c.s, c.v);
+      e.key = key;
+      e.out[0] = static_cast<uint8_t>(truncToInt(rgb.r));
+      e.out[1] = static_cast<uint8_t>(truncToInt(rgb.g));
+      e.out[2] = static_cast<uint8_t>(truncToInt(rgb.b));
+    }
+    out[3 * i] = e.out[0];
+    out[3 * i + 1] = e.out[1];
+    out[3 * i + 2] = e.out[2];
   }
 }
 

@@ -13,15 +13,16 @@
 #include "pixel.h"
 
 const CosineTable& cosineTable() {
-  static const CosineTable table = [] {
-    CosineTable t;
-    for (int j = 0; j <= 64; ++j) {
-      const double g = static_cast<double>(kPi) * (j * (1.0 / 64));
+  static const CosineTable& table = *[] {
+    static CosineTable t;
+    for (int j = 0; j <= kCosineSteps; ++j) {
+      const double g = static_cast<double>(kPi) * (j * (1.0 / kCosineSteps));
       t.cosine[j] = std::cos(g);
       t.sine[j] = std::sin(g);
       t.oneMinusCos[j] = 1.0 - t.cosine[j];
     }
-    return t;
+    for (int i = 0; i < (1 << kGridBits); ++i) t.grid[i] = cosineWeight(std::ldexp(static_cast<float>(i), -kGridBits));
+    return &t;
   }();
   return table;
 }

@@ -1,12 +1,15 @@
 // A faster sampleLayer for the distortions that sample every pixel. It gives the same bytes as
 // sampleLayer (pixel.h) for every coordinate, finite or not:
-//  - the cosine weight (1 - cos(pi f)) * 0.5 is formed from a 65-entry table of cos and sin at
-//    multiples of pi / 64 plus short series in the remainder d (|d| <= pi / 128), accurate to
-//    about 1e-15; whenever the float that this double rounds to could differ from the one the
+//  - the cosine weight (1 - cos(pi f)) * 0.5 is formed from a 257-entry table of cos and sin at
+//    multiples of pi / 256 plus short series in the remainder d (|d| <= pi / 512), accurate to
+//    about 1e-16; whenever the float that this double rounds to could differ from the one the
 //    exact formula rounds to (a rounding boundary within kWeightSlack), the exact formula is
 //    used instead. The slack covers the error of this series and of the library cosine;
 //    comparing every float fraction in [0, 1) against cosineWeight once gave no difference,
 //    and the tests compare the sampler with sampleLayer;
+//  - a fraction that is a multiple of 2^-16 (every fraction of a coordinate of magnitude 128 or
+//    more is one, since a float there has no finer bits) takes its weight from a table built
+//    once with cosineWeight itself;
 //  - the blend repeats blendWeighted's arithmetic inline.
 #pragma once
 
@@ -16,8 +19,11 @@
 #include "layers.h"
 #include "pixel.h"
 
+constexpr int kCosineSteps = 256;
+constexpr int kGridBits = 16;
 struct CosineTable {
-  double oneMinusCos[65], cosine[65], sine[65];
+  double oneMinusCos[kCosineSteps + 1], cosine[kCosineSteps + 1], sine[kCosineSteps + 1];
+  float grid[1 << kGridBits];  // grid[i] = cosineWeight(i * 2^-16)
 };
 const CosineTable& cosineTable();
 
@@ -25,15 +31,18 @@ constexpr double kWeightSlack = 4e-15;
 
 inline float fastCosineWeight(const CosineTable& table, float f) {
   const float a = std::fabs(f);
-  if (a == 0.0f) return 0.0f;
   if (!(a < 1.0f)) return cosineWeight(f);
-  const int j = static_cast<int>(a * 64.0f + 0.5f);
-  // Both products are exact in double: pi is a 24-bit float and a - j / 64 has at most 24
-  // significant bits, so d is the true distance from the table point.
-  const double d = static_cast<double>(kPi) * (static_cast<double>(a) - j * (1.0 / 64));
+  const float scaled = a * static_cast<float>(1 << kGridBits);  // exact: a power of two
+  const int step = static_cast<int>(scaled);
+  if (static_cast<float>(step) == scaled) return table.grid[step];
+  const int j = static_cast<int>(a * static_cast<float>(kCosineSteps) + 0.5f);
+  // Both products are exact in double: pi is a 24-bit float and a - j / 256 has at most 24
+  // significant bits, so d is the true distance from the table point. The series stop where
+  // the next term falls below 1e-19.
+  const double d = static_cast<double>(kPi) * (static_cast<double>(a) - j * (1.0 / kCosineSteps));
   const double d2 = d * d;
   const double oneMinusCosD = d2 * (0.5 - d2 * (1.0 / 24 - d2 * (1.0 / 720)));
-  const double sinD = d * (1.0 - d2 * (1.0 / 6 - d2 * (1.0 / 120 - d2 * (1.0 / 5040))));
+  const double sinD = d * (1.0 - d2 * (1.0 / 6 - d2 * (1.0 / 120)));
   const double w = 0.5 * (table.oneMinusCos[j] + table.cosine[j] * oneMinusCosD + table.sine[j] * sinD);
   const float lo = static_cast<float>(w - kWeightSlack), hi = static_cast<float>(w + kWeightSlack);
   if (lo == hi) return lo;
@@ -81,9 +90,18 @@ struct FastSampler {
     const double w10 = static_cast<float>(ax * (1.0 - ay));
     const double w01 = static_cast<float>((1.0 - ax) * ay);
     const double w11 = static_cast<float>(ax * ay);
-    for (int c = 0; c < 3; ++c) {
-      const double sum = c00[c] * w00 + c10[c] * w10 + c01[c] * w01 + c11[c] * w11;
-      out[c] = static_cast<uint8_t>(truncToInt(sum));
+    const double s0 = c00[0] * w00 + c10[0] * w10 + c01[0] * w01 + c11[0] * w11;
+    const double s1 = c00[1] * w00 + c10[1] * w10 + c01[1] * w01 + c11[1] * w11;
+    const double s2 = c00[2] * w00 + c10[2] * w10 + c01[2] * w01 + c11[2] * w11;
+    if (ax == ax && ay == ay) {
+      // Weights in 0..1 keep every sum within 0..256: a plain conversion truncates it.
+      out[0] = static_cast<uint8_t>(static_cast<int>(s0));
+      out[1] = static_cast<uint8_t>(static_cast<int>(s1));
+      out[2] = static_cast<uint8_t>(static_cast<int>(s2));
+    } else {
+      out[0] = static_cast<uint8_t>(truncToInt(s0));
+      out[1] = static_cast<uint8_t>(truncToInt(s1));
+      out[2] = static_cast<uint8_t>(truncToInt(s2));
     }
   }
 };

@@ -15,6 +15,10 @@
 #include "pixel.h"
 
 namespace {
+constexpr int kChunkSlack = 32;  // >= kColumns - 6 + kChunk - 1, whole chunks past the row end
+}  // namespace
+
+namespace {
 
 void copyToScratch(int source) {
   std::memcpy(layers[kScratch], layers[source], static_cast<size_t>(layerWidth) * layerHeight * 3);
@@ -25,7 +29,8 @@ void copyToScratch(int source) {
 template <class Kernel>
 void filterRows(int source, int destination, Kernel kernel) {
   copyToScratch(source);
-  const int w = layerWidth, h = layerHeight, n = w * 3, stride = n + 6;
+  // kChunkSlack zero bytes after each padded row let the chunked kernels read whole chunks.
+  const int w = layerWidth, h = layerHeight, n = w * 3, stride = n + 6 + kChunkSlack;
   std::vector<uint8_t> ring(static_cast<size_t>(stride) * 3);
   const uint8_t* scratch = layers[kScratch];
   auto pad = [&](int y, uint8_t* dst) {
@@ -44,8 +49,36 @@ void filterRows(int source, int destination, Kernel kernel) {
   }
 }
 
-inline int sort2Min(int a, int b) { return a < b ? a : b; }
-inline int sort2Max(int a, int b) { return a < b ? b : a; }
+// The rank filters work on chunks of 16 output bytes with fixed-length inner loops over small
+// local arrays: that shape lets the compiler turn them into byte-wise vector min/max.
+constexpr int kChunk = 16, kColumns = 32;  // columns j .. j + 21 of a chunk, rounded up
+
+inline uint8_t min8(uint8_t a, uint8_t b) { return a < b ? a : b; }
+inline uint8_t max8(uint8_t a, uint8_t b) { return a < b ? b : a; }
+
+// Calls chunk(first, result) for each chunk of 16 output bytes and stores the valid ones.
+template <class Chunk>
+void byChunks(uint8_t* out, int n, Chunk chunk) {
+  for (int j = 0; j < n; j += kChunk) {
+    uint8_t result[kChunk];
+    chunk(j, result);
+    std::memcpy(out + j, result, static_cast<size_t>(n - j < kChunk ? n - j : kChunk));
+  }
+}
+
+// Sorted columns of three: lo, mid, hi of (a, b, c) at kColumns consecutive bytes.
+struct SortedColumns {
+  uint8_t lo[kColumns], mid[kColumns], hi[kColumns];
+  SortedColumns(const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict c) {
+    for (int i = 0; i < kColumns; ++i) {
+      const uint8_t x = a[i], y = b[i], z = c[i];
+      const uint8_t mn = min8(x, y), mx = max8(x, y);
+      lo[i] = min8(mn, z);
+      hi[i] = max8(mx, z);
+      mid[i] = max8(mn, min8(mx, z));
+    }
+  }
+};
 
 }  // namespace
 
@@ -113,47 +146,35 @@ void sculptureLayer(int source, int destination) {
 
 void erodeLayer(int source, int destination) {
   filterRows(source, destination, [](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int n) {
-    for (int j = 0; j < n; ++j) {
-      uint8_t m = std::min(std::min(a[j], a[j + 3]), a[j + 6]);
-      m = std::min(m, std::min(std::min(b[j], b[j + 3]), b[j + 6]));
-      out[j] = std::min(m, std::min(std::min(c[j], c[j + 3]), c[j + 6]));
-    }
+    byChunks(out, n, [&](int j, uint8_t* result) {
+      const SortedColumns col(a + j, b + j, c + j);
+      for (int i = 0; i < kChunk; ++i) result[i] = min8(min8(col.lo[i], col.lo[i + 3]), col.lo[i + 6]);
+    });
   });
 }
 
 void dilateLayer(int source, int destination) {
   filterRows(source, destination, [](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int n) {
-    for (int j = 0; j < n; ++j) {
-      uint8_t m = std::max(std::max(a[j], a[j + 3]), a[j + 6]);
-      m = std::max(m, std::max(std::max(b[j], b[j + 3]), b[j + 6]));
-      out[j] = std::max(m, std::max(std::max(c[j], c[j + 3]), c[j + 6]));
-    }
+    byChunks(out, n, [&](int j, uint8_t* result) {
+      const SortedColumns col(a + j, b + j, c + j);
+      for (int i = 0; i < kChunk; ++i) result[i] = max8(max8(col.hi[i], col.hi[i + 3]), col.hi[i + 6]);
+    });
   });
 }
 
 void medianLayer(int source, int destination) {
+  // With each column of three sorted, the median of the nine is the median of the largest of
+  // the three minima, the median of the three medians and the smallest of the three maxima.
   filterRows(source, destination, [](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int n) {
-    for (int j = 0; j < n; ++j) {
-      // Sort each column of three, then the median of nine is the median of (largest of the
-      // minima, median of the medians, smallest of the maxima).
-      int a0 = a[j], a1 = b[j], a2 = c[j];
-      int b0 = a[j + 3], b1 = b[j + 3], b2 = c[j + 3];
-      int c0 = a[j + 6], c1 = b[j + 6], c2 = c[j + 6];
-      auto sort3 = [](int& x, int& y, int& z) {
-        int t = sort2Min(x, y); y = sort2Max(x, y); x = t;
-        t = sort2Min(y, z); z = sort2Max(y, z); y = t;
-        t = sort2Min(x, y); y = sort2Max(x, y); x = t;
-      };
-      sort3(a0, a1, a2);
-      sort3(b0, b1, b2);
-      sort3(c0, c1, c2);
-      const int lo = sort2Max(sort2Max(a0, b0), c0);
-      const int hi = sort2Min(sort2Min(a2, b2), c2);
-      int m0 = a1, m1 = b1, m2 = c1;
-      sort3(m0, m1, m2);
-      int x = lo, y = m1, z = hi;
-      sort3(x, y, z);
-      out[j] = static_cast<uint8_t>(y);
-    }
+    byChunks(out, n, [&](int j, uint8_t* result) {
+      const SortedColumns col(a + j, b + j, c + j);
+      for (int i = 0; i < kChunk; ++i) {
+        const uint8_t lo = max8(max8(col.lo[i], col.lo[i + 3]), col.lo[i + 6]);
+        const uint8_t hi = min8(min8(col.hi[i], col.hi[i + 3]), col.hi[i + 6]);
+        const uint8_t m0 = col.mid[i], m1 = col.mid[i + 3], m2 = col.mid[i + 6];
+        const uint8_t mid = max8(min8(m0, m1), min8(max8(m0, m1), m2));
+        result[i] = max8(min8(lo, mid), min8(max8(lo, mid), hi));
+      }
+    });
   });
 }

@@ -17,9 +17,15 @@ struct SculptureHalf {
   int lowest, highest;    // values at ratios -1024 and +1024 (gradients give |ratio| <= 1020)
   double threshold[256];  // threshold[m]: least ratio with value >= m, for lowest < m <= highest
 };
+// Smooth pictures have small gradients: for |gx|, |gy| <= kSculptureNear the value is read
+// straight from a square table (filled from the thresholds, which the tests check against the
+// formula for every gradient).
+constexpr int kSculptureNear = 127;
+constexpr int kSculptureSide = 2 * kSculptureNear + 1;
 struct SculptureTable {
   SculptureHalf right;  // gx > 0: trunc(a * k + 127.5)
   SculptureHalf left;   // gx < 0: trunc(a * k), offset by 64 so the index stays positive
+  uint8_t near[kSculptureSide * kSculptureSide];  // [(gy + near) * side + gx + near]
 };
 const SculptureTable& sculptureTable();
 
@@ -46,9 +52,15 @@ inline int sculptureStep(const SculptureHalf& half, int offset, double bias, dou
   return m - offset;
 }
 
-inline uint8_t sculptureValue(const SculptureTable& table, int gx, int gy) {
+inline uint8_t sculptureFar(const SculptureTable& table, int gx, int gy) {
   if (gx == 0) return gy > 0 ? 196 : gy == 0 ? 128 : 64;
   const double ratio = static_cast<double>(gy) / gx;
   const int v = gx > 0 ? sculptureStep(table.right, 0, 127.5, ratio) : sculptureStep(table.left, 64, 0.0, ratio);
   return static_cast<uint8_t>(v & 255);
+}
+
+inline uint8_t sculptureValue(const SculptureTable& table, int gx, int gy) {
+  if (static_cast<unsigned>(gx + kSculptureNear) < kSculptureSide && static_cast<unsigned>(gy + kSculptureNear) < kSculptureSide)
+    return table.near[(gy + kSculptureNear) * kSculptureSide + gx + kSculptureNear];
+  return sculptureFar(table, gx, gy);
 }

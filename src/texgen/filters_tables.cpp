@@ -67,11 +67,14 @@ uint8_t sculptureExact(int gx, int gy) {
 }
 
 const SculptureTable& sculptureTable() {
-  static const SculptureTable table = [] {
-    SculptureTable t;
+  static const SculptureTable& table = *[] {
+    static SculptureTable t;
     buildHalf(t.right, true, 0);
     buildHalf(t.left, false, 64);
-    return t;
+    for (int gy = -kSculptureNear; gy <= kSculptureNear; ++gy)
+      for (int gx = -kSculptureNear; gx <= kSculptureNear; ++gx)
+        t.near[(gy + kSculptureNear) * kSculptureSide + gx + kSculptureNear] = sculptureFar(t, gx, gy);
+    return &t;
   }();
   return table;
 }

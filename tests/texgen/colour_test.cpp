@@ -146,8 +146,11 @@ TEST_F(Colour, WoodShiftCountsOutsideTheByte) {
 
 TEST_F(Colour, HsvOperationsMatchTheirDefinitions) {
   fillRandom(1, 22);
-  // Grey pixels take the h = -1 path.
+  // Grey pixels take the h = -1 path; the second half repeats a few colours, as generated
+  // pictures do.
   for (int i = 0; i < 40; ++i) std::memset(layers[1] + 3 * (i * 7), i * 6, 3);
+  const int half = layerWidth * layerHeight / 2;
+  for (int i = half; i < 2 * half; ++i) std::memcpy(layers[1] + 3 * i, layers[1] + 3 * (i % 37), 3);
   const Bytes s = snapshot(1);
   const float params[][3] = {{1.0f, 1.0f, 1.0f}, {1.5f, 0.5f, 1.2f}, {-2.0f, 3.0f, -1.0f},
                              {1e9f, 1.0f, 1.0f}, {kNaN, kNaN, kNaN}, {kInf, -kInf, kInf}};
