@@ -1,0 +1,248 @@
+// The synthesiser's building blocks, where a fault would hide under the rest of the mix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "dsp.h"
+#include "envelope.h"
+#include "filter.h"
+#include "master.h"
+#include "oscillator.h"
+
+using namespace synth;
+
+namespace {
+
+std::vector<double> render(Wave wave, double hz, int count, double phase = 0.0) {
+  Oscillator osc;
+  oscillatorStart(osc, wave, phase, 1);
+  std::vector<double> out(count);
+  for (double& v : out) v = oscillatorNext(osc, hz / kSampleRate);
+  return out;
+}
+
+// Frequency from the upward zero crossings, interpolated between samples, after removing the mean.
+double measuredHz(const std::vector<double>& x) {
+  double mean = 0;
+  for (double v : x) mean += v;
+  mean /= x.size();
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (std::size_t n = 1; n < x.size(); ++n) {
+    double a = x[n - 1] - mean, b = x[n] - mean;
+    if (a < 0 && b >= 0) {
+      double t = (n - 1) + a / (a - b);
+      if (first < 0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  return crossings < 2 ? 0.0 : (crossings - 1) * kSampleRate / (last - first);
+}
+
+void fft(std::vector<std::complex<double>>& a) {
+  const std::size_t n = a.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    std::complex<double> w(std::cos(-2 * kPi / len), std::sin(-2 * kPi / len));
+    for (std::size_t i = 0; i < n; i += len) {
+      std::complex<double> u(1, 0);
+      for (std::size_t j = 0; j < len / 2; ++j, u *= w) {
+        std::complex<double> x = a[i + j], y = a[i + j + len / 2] * u;
+        a[i + j] = x + y;
+        a[i + j + len / 2] = x - y;
+      }
+    }
+  }
+}
+
+// Share of the power that lies off the harmonics of `bin` (the fundamental's FFT bin), in dB.
+double aliasedPowerDb(const std::vector<double>& x, std::size_t bin) {
+  std::vector<std::complex<double>> a(x.begin(), x.end());
+  fft(a);
+  double harmonic = 0, total = 0;
+  for (std::size_t k = 1; k < a.size() / 2; ++k) {
+    double p = std::norm(a[k]);
+    total += p;
+    if (k % bin == 0) harmonic += p;
+  }
+  return 10 * std::log10((total - harmonic) / total);
+}
+
+double steadyAmplitude(FilterMode mode, double cutoff, double q, double hz) {
+  Svf f;
+  svfSet(f, cutoff, q, kSampleRate);
+  double peak = 0;
+  for (int n = 0; n < kSampleRate; ++n) {
+    double y = svfPick(svfProcess(f, std::sin(2 * kPi * hz * n / kSampleRate)), mode);
+    if (n > kSampleRate / 2) peak = std::max(peak, std::abs(y));
+  }
+  return peak;
+}
+
+}  // namespace
+
+TEST(Oscillator, EveryWaveformPlaysItsPitch) {
+  for (Wave w : {Wave::Sine, Wave::Triangle, Wave::Saw, Wave::Square}) {
+    for (double hz : {55.0, 440.0, 1234.5, 5000.0}) {
+      EXPECT_NEAR(measuredHz(render(w, hz, kSampleRate)), hz, hz * 1e-4) << static_cast<int>(w) << " at " << hz;
+    }
+  }
+}
+
+TEST(Oscillator, SawAndSquareStayBandLimited) {
+  // A high note whose harmonics fold back many times: the naive saw puts -11 dB of its power on the
+  // aliases; the corrected waveforms must stay far below (they measure about -27 dB).
+  const std::size_t n = 1 << 15, bin = 1931;  // 2599 Hz, on an exact FFT bin
+  const double hz = static_cast<double>(bin) * kSampleRate / n;
+  for (Wave w : {Wave::Saw, Wave::Square, Wave::Triangle}) {
+    EXPECT_LT(aliasedPowerDb(render(w, hz, n), bin), -24.0) << static_cast<int>(w);
+  }
+  std::vector<double> naive(n);
+  for (std::size_t i = 0; i < n; ++i) naive[i] = 2 * std::fmod(hz * i / kSampleRate, 1.0) - 1;
+  EXPECT_GT(aliasedPowerDb(naive, bin), -20.0) << "the measurement must see aliasing where it exists";
+}
+
+TEST(Oscillator, FastSineMatchesTheLibrary) {
+  for (int i = -4000; i <= 4000; ++i) {
+    double phase = i / 997.0;
+    ASSERT_NEAR(sinCycle(phase), std::sin(2 * kPi * phase), 2e-7) << phase;
+  }
+}
+
+TEST(Envelope, ReachesEachStageOnTime) {
+  AdsrTimes t{0.010, 0.050, 0.5, 0.100};
+  const int64_t gate = kSampleRate / 5;  // 200 ms
+  Envelope env;
+  envelopeStart(env, t, gate);
+  ASSERT_EQ(envelopeLength(env), gate + kSampleRate / 10);
+  std::vector<double> v;
+  for (int64_t n = 0; n < envelopeLength(env) + 100; ++n) v.push_back(envelopeNext(env));
+  const int64_t attack = 441;
+  EXPECT_EQ(v[0], 0.0) << "a note starts from silence";
+  EXPECT_DOUBLE_EQ(v[attack], 1.0);
+  EXPECT_LT(v[attack - 1], 1.0);
+  for (int64_t n = 1; n <= attack; ++n) ASSERT_GT(v[n], v[n - 1]);
+  EXPECT_NEAR(v[attack + 2205], 0.5 + 0.5 * std::exp(-5.0), 1e-3) << "decay settles after its time";
+  EXPECT_NEAR(v[gate - 1], 0.5, 1e-3);
+  for (int64_t n = gate; n < gate + 4410; ++n) ASSERT_LE(v[n], v[n - 1] + 1e-12);
+  EXPECT_GT(v[gate + 4409], 0.0);
+  for (std::size_t n = gate + 4410; n < v.size(); ++n) ASSERT_EQ(v[n], 0.0) << "silent after the release";
+  // No step anywhere larger than the attack's own slope: nothing clicks.
+  for (std::size_t n = 1; n < v.size(); ++n) ASSERT_LE(std::abs(v[n] - v[n - 1]), 1.0 / attack + 1e-9) << n;
+}
+
+TEST(Envelope, ReleasesFromWhereAShortNoteGotTo) {
+  AdsrTimes t{0.100, 0.1, 1.0, 0.050};
+  Envelope env;
+  envelopeStart(env, t, 441);  // let go a tenth of the way up the attack
+  double last = 0;
+  for (int n = 0; n < 441; ++n) last = envelopeNext(env);
+  EXPECT_NEAR(last, 0.1, 0.001);
+  EXPECT_LE(envelopeNext(env), last);
+}
+
+TEST(Filter, CutoffAndSlopesWhereTheyBelong) {
+  const double q = 0.70710678;
+  struct Case {
+    FilterMode mode;
+    double hz, expected, tolerance;
+  } cases[] = {
+      {FilterMode::Low, 1000, 0.7071, 0.01},   // -3 dB at the cutoff
+      {FilterMode::Low, 100, 1.0, 0.01},       // flat an octave band below
+      {FilterMode::Low, 8000, 1.0 / 64, 0.005},  // 12 dB an octave above
+      {FilterMode::High, 1000, 0.7071, 0.01},
+      {FilterMode::High, 125, 1.0 / 64, 0.005},
+      {FilterMode::Band, 1000, q, 0.01},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(steadyAmplitude(c.mode, 1000, q, c.hz), c.expected, c.tolerance)
+        << static_cast<int>(c.mode) << " at " << c.hz;
+  }
+  EXPECT_NEAR(steadyAmplitude(FilterMode::Low, 1000, resonanceToQ(1.0), 1000), 28.0, 0.5) << "full resonance";
+}
+
+TEST(Filter, StaysBoundedUnderWildModulation) {
+  Svf f;
+  NoiseSource noise;
+  Oscillator sq;
+  oscillatorStart(sq, Wave::Square, 0, 1);
+  double worst = 0;
+  for (int n = 0; n < 4 * kSampleRate; ++n) {
+    if (n % 4 == 0) {
+      double cutoff = std::exp2(4.0 + 11.0 * (0.5 + 0.5 * noiseNext(noise)));  // 16 Hz .. 32 kHz, jumping
+      svfSet(f, cutoff, resonanceToQ(1.0), kSampleRate);
+    }
+    double y = svfProcess(f, oscillatorNext(sq, 110.0 / kSampleRate)).low;
+    ASSERT_TRUE(std::isfinite(y)) << n;
+    worst = std::max(worst, std::abs(y));
+  }
+  EXPECT_LT(worst, 100.0);
+}
+
+TEST(Meter, SineOfKnownLoudness) {
+  // 997 Hz in both channels at -23 dBFS amplitude reads -23 LUFS.
+  const int n = 20 * kSampleRate;
+  std::vector<float> l(n), r(n);
+  const double amplitude = dbToGain(-23.0);
+  for (int i = 0; i < n; ++i) l[i] = r[i] = static_cast<float>(amplitude * std::sin(2 * kPi * 997.0 * i / kSampleRate));
+  EXPECT_NEAR(integratedLoudness(l.data(), r.data(), n, kSampleRate), -23.0, 0.1);
+  // Silence is gated out entirely.
+  std::vector<float> zero(n, 0.0f);
+  EXPECT_EQ(integratedLoudness(zero.data(), zero.data(), n, kSampleRate), -HUGE_VAL);
+}
+
+TEST(Meter, WeightingMatchesThePublishedCoefficientsAt48k) {
+  Biquad shelf, highPass;
+  kWeightingFilters(48000, &shelf, &highPass);
+  EXPECT_NEAR(shelf.b0, 1.53512485958697, 1e-9);
+  EXPECT_NEAR(shelf.b1, -2.69169618940638, 1e-9);
+  EXPECT_NEAR(shelf.b2, 1.19839281085285, 1e-9);
+  EXPECT_NEAR(shelf.a1, -1.69065929318241, 1e-9);
+  EXPECT_NEAR(shelf.a2, 0.73248077421585, 1e-9);
+  EXPECT_NEAR(highPass.a1, -1.99004745483398, 1e-9);
+  EXPECT_NEAR(highPass.a2, 0.99007225036621, 1e-9);
+}
+
+TEST(Meter, TruePeakSeesBetweenTheSamples) {
+  // A quarter-rate sine sampled 45 degrees off its crests: every sample is at 0.707, the wave at 1.
+  const int n = 4096;
+  std::vector<float> x(n);
+  for (int i = 0; i < n; ++i) x[i] = static_cast<float>(std::sin(kPi / 2 * i + kPi / 4));
+  EXPECT_NEAR(truePeakDb(x.data(), x.data(), n), 0.0, 0.2);
+  double samplePeak = 0;
+  for (float v : x) samplePeak = std::max(samplePeak, std::abs(static_cast<double>(v)));
+  EXPECT_NEAR(gainToDb(samplePeak), -3.01, 0.01);
+}
+
+TEST(Master, LimitsTruePeaksAndHitsTheLoudness) {
+  // Loud drum-like bursts over a quiet bed: the level must rise, and the bursts be held down.
+  const int n = 30 * kSampleRate;
+  std::vector<float> l(n), r(n);
+  NoiseSource noise;
+  for (int i = 0; i < n; ++i) {
+    double bed = 0.05 * std::sin(2 * kPi * 220.0 * i / kSampleRate);
+    int inBeat = i % (kSampleRate / 2);
+    double hit = inBeat < 4000 ? 0.9 * std::exp(-inBeat / 800.0) * std::sin(2 * kPi * 60.0 * inBeat / kSampleRate) : 0;
+    l[i] = static_cast<float>(bed + hit + 0.01 * noiseNext(noise));
+    r[i] = static_cast<float>(bed + hit);
+  }
+  MasterSettings s;
+  s.targetLufs = -14.0;
+  s.ceilingDbtp = -1.5;
+  s.fadeStart = n - kSampleRate;
+  s.fadeEnd = n - kSampleRate / 2;
+  MasterReport report;
+  masterProcess(l, r, s, &report);
+  EXPECT_NEAR(integratedLoudness(l.data(), r.data(), n, kSampleRate), -14.0, 0.1);
+  EXPECT_LE(truePeakDb(l.data(), r.data(), n), -1.5 + 0.05);
+  EXPECT_NEAR(report.loudnessLufs, -14.0, 0.1);
+  for (int i = s.fadeEnd; i < n; ++i) ASSERT_EQ(l[i], 0.0f);
+}
