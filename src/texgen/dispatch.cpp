@@ -124,25 +124,25 @@ const Operation* findOperation(int32_t id) {
 bool convertArguments(const Operation& op, const CommandRecord& record, Arg out[9]) {
   const float* p = record.param;
   for (int n = 0; n < op.argCount; ++n) {
-    const ArgSpec& spec = op.args[n];
+    const ArgSpec& form = op.args[n];
     Arg& a = out[n];
     a = Arg{0, 0.0f, false};
-    switch (spec.kind) {
+    switch (form.kind) {
       case ArgKind::Layer:
-        a.i = truncToInt(p[spec.field]);
+        a.i = truncToInt(p[form.field]);
         if (a.i < 0 || a.i >= kLayerCount) return false;
         break;
       case ArgKind::Int:
-        a.i = truncToInt(p[spec.field]);
+        a.i = truncToInt(p[form.field]);
         break;
       case ArgKind::Real:
-        a.f = p[spec.field];
+        a.f = p[form.field];
         break;
       case ArgKind::Flag:
-        a.b = p[spec.field] == 1.0f;
+        a.b = p[form.field] == 1.0f;
         break;
       case ArgKind::RealDiff:
-        a.f = static_cast<float>(static_cast<double>(p[spec.field]) - p[spec.other]);
+        a.f = static_cast<float>(static_cast<double>(p[form.field]) - p[form.other]);
         break;
       case ArgKind::Bailout:
         a.f = 16.0f;

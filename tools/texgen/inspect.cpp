@@ -70,14 +70,14 @@ std::vector<std::string> findProblems(const CommandStore& store) {
         continue;
       }
       for (int k = 0; k < op->argCount; ++k) {
-        const ArgSpec& spec = op->args[k];
-        if (spec.kind == ArgKind::Bailout) continue;
-        const float v = r.param[spec.field];
-        if (!std::isfinite(v) || ((spec.kind == ArgKind::Int || spec.kind == ArgKind::Layer) &&
+        const ArgSpec& form = op->args[k];
+        if (form.kind == ArgKind::Bailout) continue;
+        const float v = r.param[form.field];
+        if (!std::isfinite(v) || ((form.kind == ArgKind::Int || form.kind == ArgKind::Layer) &&
                                   std::fabs(v) >= 2147483648.0f))
           problems.push_back(where(layer, n) + op->name + " argument " + std::to_string(k + 1) +
                              " is " + std::to_string(v) + " (out of range, saturated)");
-        if (spec.kind == ArgKind::Layer) {
+        if (form.kind == ArgKind::Layer) {
           const int32_t l = truncToInt(v);
           if (l < 0 || l >= kLayerCount)
             problems.push_back(where(layer, n) + op->name + " names layer " + std::to_string(l) +
