@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ void unpackValues(const uint8_t* bytes, size_t count, int bits, uint8_t* values)
 void decodeSymbols(int32_t* plane, const uint8_t* symbols, size_t symbolCount,
                    const uint8_t* values, size_t valueCount, int width, int height, int valueBits);
 
+// The same as decodeSymbols with the symbols still packed (ceil(symbolCount / 4) bytes) and the
+// values unpacked, one more readable entry than valueCount.
+void decodePackedTokens(int32_t* plane, const uint8_t* symbolBytes, size_t symbolCount,
+                        const uint8_t* valueBytes, size_t valueCount, int width, int height,
+                        int valueBits);
+
 // ---- Reading files ----
 
 // Opens a file for reading; refuses directories. On failure `file` is null and the result names
@@ -53,6 +60,12 @@ HwlResult readHwlStreams(const std::string& fileName, HwlHeader& header,
 HwlResult readHwlStreamsMemory(const uint8_t* data, size_t size, const std::string& name,
                                HwlHeader& header, std::vector<int32_t> planes[3],
                                ScaleTable tables[3]);
+// The decoder's reading path: from memory when `data` is not null, else from the named file.
+// Each channel's plane goes to sink(channel, plane) as soon as it is complete; the buffer is
+// reused for the next channel.
+HwlResult readHwlChannels(const uint8_t* data, size_t size, const std::string& fileName,
+                          HwlHeader& header, ScaleTable tables[3],
+                          const std::function<void(int, const int32_t*)>& sink);
 // From an open stream positioned at a header; a short read fails with "Stream read error".
 // Allocation stays bounded by the plane size whatever the stream's counts claim.
 HwlResult readHwlStreamsFrom(std::istream& stream, HwlHeader& header,

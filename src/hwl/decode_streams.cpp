@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <memory>
 
@@ -62,6 +63,36 @@ void decodeSymbols(int32_t* plane, const uint8_t* symbols, size_t symbolCount,
   std::fill(plane + c, plane + total, 0);
 }
 
+void decodePackedTokens(int32_t* plane, const uint8_t* symbolBytes, size_t symbolCount,
+                        const uint8_t* values, size_t valueCount, int width, int height,
+                        int valueBits) {
+  const size_t total = static_cast<size_t>(width) * height;
+  auto symbol = [&](size_t j) -> unsigned { return (symbolBytes[j >> 2] >> (2 * (j & 3))) & 3; };
+  size_t c = 0, j = 0, i = 0;
+  while (c < total && j < symbolCount) {
+    const unsigned s = symbol(j);
+    if (s == 1) {
+      if (j + 1 >= symbolCount || i >= valueCount) break;
+      const size_t run = (static_cast<size_t>(symbol(j + 1)) << valueBits) + values[i] + 1;
+      const size_t cut = std::min(run, total - c);
+      std::fill(plane + c, plane + c + cut, 0);
+      c += cut;
+      j += 2;
+      i += 1;
+      continue;
+    }
+    // Symbols 0, 2 and 3 without a branch on which: the mix of zeros and signs in detail bands
+    // is as good as random. values[valueCount] exists, so reading ahead for a 0 is safe.
+    const unsigned takes = s >> 1;
+    if (takes && i >= valueCount) break;
+    const int32_t keep = -static_cast<int32_t>(takes), negate = -static_cast<int32_t>(s & 1);
+    plane[c++] = ((static_cast<int32_t>(values[i]) ^ negate) - negate) & keep;
+    i += takes;
+    j += 1;
+  }
+  std::fill(plane + c, plane + total, 0);
+}
+
 std::string checkHwlHeader(const HwlHeader& header) {
   const int depth = header.depth, levels = header.levels;
   const int width = header.width, height = header.height;
@@ -97,6 +128,11 @@ struct ByteSource {
   virtual bool read(uint8_t* dst, size_t n) = 0;
   virtual bool skip(uint64_t n) = 0;
   virtual int64_t remaining() const = 0;
+  // The next n bytes, read into `buffer` or (from memory) pointed at in place; null if short.
+  virtual const uint8_t* take(size_t n, std::vector<uint8_t>& buffer) {
+    buffer.resize(n);
+    return read(buffer.data(), n) ? buffer.data() : nullptr;
+  }
 };
 
 struct MemorySource : ByteSource {
@@ -115,6 +151,11 @@ struct MemorySource : ByteSource {
     return true;
   }
   int64_t remaining() const override { return static_cast<int64_t>(size - pos); }
+  const uint8_t* take(size_t n, std::vector<uint8_t>&) override {
+    if (n > size - pos) return nullptr;
+    pos += n;
+    return data + pos - n;
+  }
 };
 
 struct FileSource : ByteSource {
@@ -174,8 +215,11 @@ struct Reporter {
   }
 };
 
+// Reads everything and hands each channel's finished plane to sink(c, plane); the plane buffer is
+// the sink's to keep (it is moved from) or to leave for the next channel.
+template <class Sink>
 HwlResult readStreams(ByteSource& src, const Reporter& report, HwlHeader& header,
-                      std::vector<int32_t> planes[3], ScaleTable tables[3]) {
+                      ScaleTable tables[3], Sink&& sink) {
   uint8_t raw[kHwlHeaderSize];
   if (!src.read(raw, sizeof raw)) return report.shortRead("inside its 36-byte header");
   std::memcpy(&header, raw, sizeof raw);
@@ -210,7 +254,8 @@ HwlResult readStreams(ByteSource& src, const Reporter& report, HwlHeader& header
   // least one coefficient with at most two symbols and one value. This keeps allocation bounded
   // by the plane size even for a stream whose length is unknown.
   const size_t total = static_cast<size_t>(header.width) * header.height;
-  std::vector<uint8_t> packed, symbols, values;
+  std::vector<uint8_t> symbolBuffer, valueBuffer, values;
+  std::vector<int32_t> plane;
   for (int c = 0; c < channels; ++c) {
     const int bits = header.valueBits[c];
     const uint64_t n = header.symbolCount[c], m = header.valueCount[c];
@@ -218,26 +263,50 @@ HwlResult readStreams(ByteSource& src, const Reporter& report, HwlHeader& header
     const size_t keepValues = static_cast<size_t>(std::min<uint64_t>(m, total));
     const std::string channel = "channel " + std::to_string(c);
 
-    packed.resize(static_cast<size_t>(symbolBytes(keepSymbols)));
-    if (!src.read(packed.data(), packed.size()) || !src.skip(symbolBytes(n) - packed.size()))
+    const size_t symbolKeep = static_cast<size_t>(symbolBytes(keepSymbols));
+    const uint8_t* symbols = src.take(symbolKeep, symbolBuffer);
+    if (!symbols || !src.skip(symbolBytes(n) - symbolKeep))
       return report.shortRead("inside the symbol stream of " + channel);
-    symbols.resize(keepSymbols);
-    unpackSymbols(packed.data(), keepSymbols, symbols.data());
-
-    packed.resize(static_cast<size_t>(valueBytes(keepValues, bits)));
-    if (!src.read(packed.data(), packed.size()) || !src.skip(valueBytes(m, bits) - packed.size()))
+    const size_t valueKeep = static_cast<size_t>(valueBytes(keepValues, bits));
+    const uint8_t* packedValues = src.take(valueKeep, valueBuffer);
+    if (!packedValues || !src.skip(valueBytes(m, bits) - valueKeep))
       return report.shortRead("inside the value stream of " + channel);
-    values.resize(keepValues);
-    unpackValues(packed.data(), keepValues, bits, values.data());
+    values.resize(keepValues + 1);
+    unpackValues(packedValues, keepValues, bits, values.data());
+    values[keepValues] = 0;
 
-    planes[c].resize(total);
-    decodeSymbols(planes[c].data(), symbols.data(), keepSymbols, values.data(), keepValues,
-                  header.width, header.height, bits);
+    plane.resize(total);
+    decodePackedTokens(plane.data(), symbols, keepSymbols, values.data(), keepValues,
+                       header.width, header.height, bits);
+    sink(c, plane);
   }
   return {};
 }
 
 }  // namespace
+
+namespace {
+
+auto keepPlanes(std::vector<int32_t> planes[3]) {
+  return [planes](int c, std::vector<int32_t>& plane) { planes[c] = std::move(plane); };
+}
+
+}  // namespace
+
+HwlResult readHwlChannels(const uint8_t* data, size_t size, const std::string& fileName,
+                          HwlHeader& header, ScaleTable tables[3],
+                          const std::function<void(int, const int32_t*)>& sink) {
+  auto forward = [&](int c, std::vector<int32_t>& plane) { sink(c, plane.data()); };
+  if (data) {
+    MemorySource src(data, size);
+    return readStreams(src, {fileName, false}, header, tables, forward);
+  }
+  FILE* file = nullptr;
+  HwlResult opened = openHwlFile(fileName, file);
+  if (!opened.ok()) return opened;
+  FileSource src(file);
+  return readStreams(src, {fileName, false}, header, tables, forward);
+}
 
 HwlResult openHwlFile(const std::string& fileName, FILE*& file) {
   file = std::fopen(fileName.c_str(), "rb");
@@ -257,18 +326,18 @@ HwlResult readHwlStreams(const std::string& fileName, HwlHeader& header,
   HwlResult opened = openHwlFile(fileName, file);
   if (!opened.ok()) return opened;
   FileSource src(file);
-  return readStreams(src, {fileName, false}, header, planes, tables);
+  return readStreams(src, {fileName, false}, header, tables, keepPlanes(planes));
 }
 
 HwlResult readHwlStreamsMemory(const uint8_t* data, size_t size, const std::string& name,
                                HwlHeader& header, std::vector<int32_t> planes[3],
                                ScaleTable tables[3]) {
   MemorySource src(data, size);
-  return readStreams(src, {name, false}, header, planes, tables);
+  return readStreams(src, {name, false}, header, tables, keepPlanes(planes));
 }
 
 HwlResult readHwlStreamsFrom(std::istream& stream, HwlHeader& header,
                              std::vector<int32_t> planes[3], ScaleTable tables[3]) {
   StreamSource src(stream);
-  return readStreams(src, {"", true}, header, planes, tables);
+  return readStreams(src, {"", true}, header, tables, keepPlanes(planes));
 }

@@ -7,32 +7,36 @@
 
 namespace {
 
-// Work planes are released as soon as the next stage no longer needs them: a colour picture holds
-// its three real planes, one scratch plane and the output at the peak.
-HwlResult decodePlanes(const HwlHeader& header, std::vector<int32_t> planes[3],
-                       const ScaleTable tables[3], std::vector<uint8_t>& pixels) {
+// Each channel is dequantised as soon as its tokens are decoded, so one integer plane serves all
+// three; the real planes are not zero-filled first because dequantisation writes every value.
+// At the peak a colour picture holds its three real planes, one scratch plane and the output.
+HwlResult decode(const uint8_t* data, size_t size, const std::string& name, HwlHeader& header,
+                 std::vector<uint8_t>& pixels) {
+  pixels.clear();
+  ScaleTable tables[3];
+  std::unique_ptr<double[]> real[3];
+  HwlResult result = readHwlChannels(data, size, name, header, tables, [&](int c, const int32_t* q) {
+    const size_t total = static_cast<size_t>(header.width) * header.height;
+    real[c].reset(new double[total]);
+    dequantisePlane(q, real[c].get(), header.width, header.height, header.levels, tables[c]);
+  });
+  if (!result.ok()) return result;
+
   const int width = header.width, height = header.height, levels = header.levels;
   const size_t total = static_cast<size_t>(width) * height;
   const int channels = header.depth == 24 ? 3 : 1;
-  std::vector<double> real[3];
-  for (int c = 0; c < channels; ++c) {
-    real[c].resize(total);
-    dequantisePlane(planes[c].data(), real[c].data(), width, height, levels, tables[c]);
-    std::vector<int32_t>().swap(planes[c]);
-  }
   {
     std::unique_ptr<double[]> scratch(new double[total]);
     for (int c = 0; c < channels; ++c)
-      inverseWaveletWith(real[c].data(), real[c].data(), width, height, width, levels,
-                         scratch.get());
+      inverseWaveletWith(real[c].get(), real[c].get(), width, height, width, levels, scratch.get());
   }
   if (channels == 1) {
     pixels.resize(total);
-    planeToGrey(real[0].data(), width, height, pixels.data());
+    planeToGrey(real[0].get(), width, height, pixels.data());
   } else {
     // The same numbers as inverseWaveletColour followed by planesToBgra, without R, G, B planes.
     pixels.resize(total * 4);
-    yuvToBgra(real[0].data(), real[1].data(), real[2].data(), width, height, pixels.data());
+    yuvToBgra(real[0].get(), real[1].get(), real[2].get(), width, height, pixels.data());
   }
   return {};
 }
@@ -53,20 +57,11 @@ HwlResult readHwlHeader(const std::string& fileName, HwlHeader& header) {
 }
 
 HwlResult decodeHwl(const std::string& fileName, HwlHeader& header, std::vector<uint8_t>& pixels) {
-  pixels.clear();
-  std::vector<int32_t> planes[3];
-  ScaleTable tables[3];
-  HwlResult result = readHwlStreams(fileName, header, planes, tables);
-  if (!result.ok()) return result;
-  return decodePlanes(header, planes, tables, pixels);
+  return decode(nullptr, 0, fileName, header, pixels);
 }
 
 HwlResult decodeHwlMemory(const uint8_t* data, size_t size, const std::string& name,
                           HwlHeader& header, std::vector<uint8_t>& pixels) {
-  pixels.clear();
-  std::vector<int32_t> planes[3];
-  ScaleTable tables[3];
-  HwlResult result = readHwlStreamsMemory(data, size, name, header, planes, tables);
-  if (!result.ok()) return result;
-  return decodePlanes(header, planes, tables, pixels);
+  static const uint8_t empty = 0;  // a null pointer would mean "read the file"
+  return decode(data ? data : &empty, data ? size : 0, name, header, pixels);
 }

@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -11,32 +12,29 @@ namespace {
 using Ext = long double;
 constexpr Ext kK = kHaarK;
 
-// Every helper returns a double: the rounding to binary64 at each stored value is part of the result.
-inline double alone(double lo) { return static_cast<double>(Ext(lo) * kK); }
-// A flat pair leaning 0.2 of the way towards a neighbour's low-pass value.
-inline double lean(double self, double other) {
-  return static_cast<double>((0.8L * self + 0.2L * other) * kK);
+// Comparisons of stored values are made on their bit patterns with IEEE meaning (+0 equals -0,
+// NaN equals nothing): the compiler then keeps comparisons in integer registers and the
+// arithmetic in the x87 unit, instead of moving every value from an SSE register through the
+// stack into the x87 unit.
+inline uint64_t bitsAt(const double* p) {
+  uint64_t u;
+  std::memcpy(&u, p, sizeof u);
+  return u;
+}
+inline bool isZero(uint64_t a) { return (a << 1) == 0; }
+inline bool equal(uint64_t a, uint64_t b) {
+  return ((a == b) & ((a & 0x7FFFFFFFFFFFFFFFull) <= 0x7FF0000000000000ull)) |
+         (((a | b) << 1) == 0);
 }
 
-// The pair rule for an interior pair (1 <= b <= n - 2) whose detail is zero. lo(j) and hi(j) read
-// the pass's input; only b - 2 .. b + 2 are touched, and b - 2 / b + 2 only when they exist.
-template <class Lo, class Hi>
-inline void flatPair(Lo lo, Hi hi, int b, int n, double& even, double& odd) {
-  const double self = lo(b);
-  if (hi(b - 1) == 0 && self != lo(b + 1) && (b == n - 2 || lo(b + 1) != lo(b + 2)))
-    even = lean(self, lo(b - 1));
-  else
-    even = alone(self);
-  if (hi(b + 1) == 0 && self != lo(b - 1) && (b == 1 || lo(b - 1) != lo(b - 2)))
-    odd = lean(self, lo(b + 1));
-  else
-    odd = alone(self);
+// A flat pair's output leaning 0.2 of the way towards a neighbour's low-pass value.
+inline double lean(const double* self, const double* neighbour) {
+  return static_cast<double>((0.8L * *self + 0.2L * *neighbour) * kK);
 }
 
 // Plain reconstruction of `count` pairs, written straight to memory from the x87 registers
 // (going through a double variable would bounce every value through the stack and an SSE
-// register). For a zero detail it equals the flat rule's "lo * k" except for the sign of a zero
-// result, which flatPair restores.
+// register).
 inline void plainPairs(const double* lo, const double* hi, int count, double* even, double* odd,
                        int outStep) {
   for (int b = 0; b < count; ++b) {
@@ -46,9 +44,29 @@ inline void plainPairs(const double* lo, const double* hi, int count, double* ev
   }
 }
 
+// The flat rule is applied after the plain reconstruction has been stored. For an interior pair
+// (1 <= b <= n - 2) with a zero detail the plain outputs already hold lo * k (the same value;
+// only the sign of a zero result can differ, and no later step lets that reach a byte), so only
+// the outputs that lean are rewritten:
+//   even leans towards lo[b - 1] when hi[b - 1] = 0, lo[b] != lo[b + 1] and (b = n - 2 or
+//   lo[b + 1] != lo[b + 2]); odd leans towards lo[b + 1] when hi[b + 1] = 0, lo[b] != lo[b - 1]
+//   and (b = 1 or lo[b - 1] != lo[b - 2]).
+// lo and hi point at the pair's values, s is the distance to the neighbouring pair's; lo[-2s]
+// and lo[2s] are read only when they exist (nearStart: b = 1, nearEnd: b = n - 2).
+__attribute__((always_inline)) inline void flatPair(const double* lo, const double* hi,
+                                                    ptrdiff_t s, bool nearStart, bool nearEnd,
+                                                    double* even, double* odd) {
+  const uint64_t self = bitsAt(lo), prev = bitsAt(lo - s), next = bitsAt(lo + s);
+  const bool evenLeans = isZero(bitsAt(hi - s)) & !equal(self, next) &
+                         (nearEnd || !equal(next, bitsAt(lo + 2 * s)));
+  const bool oddLeans = isZero(bitsAt(hi + s)) & !equal(self, prev) &
+                        (nearStart || !equal(prev, bitsAt(lo - 2 * s)));
+  if (evenLeans) *even = lean(lo, lo - s);
+  if (oddLeans) *odd = lean(lo, lo + s);
+}
+
 // Vertical pass over a whole block, row by row so that memory is walked in order: pair b of every
-// column reads rows b (low) and n + b (high) and writes rows 2b and 2b + 1 of `out`. All pairs are
-// first reconstructed plainly; interior pairs with a zero detail are then redone by the flat rule.
+// column reads rows b (low) and n + b (high) and writes rows 2b and 2b + 1 of `out`.
 void verticalPass(const double* src, double* out, int width, int n, int stride) {
   for (int b = 0; b < n; ++b) {
     const double* lo = src + static_cast<ptrdiff_t>(b) * stride;
@@ -57,16 +75,28 @@ void verticalPass(const double* src, double* out, int width, int n, int stride) 
     double* odd = even + stride;
     plainPairs(lo, hi, width, even, odd, 1);
     if (b == 0 || b == n - 1 || n < 3) continue;
-    const ptrdiff_t s = stride;
-    for (int x = 0; x < width; ++x) {
-      if (hi[x] != 0) continue;
-      flatPair([&](int j) { return lo[(j - b) * s + x]; }, [&](int j) { return hi[(j - b) * s + x]; },
-               b, n, even[x], odd[x]);
-    }
+    for (int x = 0; x < width; ++x)
+      if (isZero(bitsAt(hi + x)))
+        flatPair(lo + x, hi + x, stride, b == 1, b == n - 2, even + x, odd + x);
   }
 }
 
 }  // namespace
+
+void reconstructPairs(const double* lo, const double* hi, int step, int n, double* out,
+                      int outStep) {
+  if (step == 1) {
+    plainPairs(lo, hi, n, out, out + outStep, 2 * outStep);
+  } else {
+    for (int b = 0; b < n; ++b)
+      plainPairs(lo + b * step, hi + b * step, 1, out + 2 * b * outStep,
+                 out + (2 * b + 1) * outStep, 0);
+  }
+  for (int b = 1; b < n - 1; ++b)
+    if (isZero(bitsAt(hi + b * step)))
+      flatPair(lo + b * step, hi + b * step, step, b == 1, b == n - 2, out + 2 * b * outStep,
+               out + (2 * b + 1) * outStep);
+}
 
 // Rebuilds one level after its coarser levels; one scratch plane serves every level because the
 // horizontal pass reads only the scratch, so it may write straight into the destination.
@@ -88,8 +118,14 @@ void dequantisePlane(const int32_t* coefficients, double* plane, int width, int 
     const double factor = scale != 0 ? static_cast<double>(1.0L / scale) : 0.0;
     return [=](int y, int x0, int x1) {
       const ptrdiff_t row = static_cast<ptrdiff_t>(y) * width;
-      for (int x = x0; x < x1; ++x)
-        plane[row + x] = static_cast<double>(Ext(coefficients[row + x]) * factor);
+      for (int x = x0; x < x1; ++x) {
+        const int32_t q = coefficients[row + x];
+        // A coefficient of at most 11 bits times a 53-bit factor is exact in 64 bits, so the
+        // binary64 product is the same rounding of the same exact value. Files hold at most 8.
+        plane[row + x] = static_cast<uint32_t>(q + 2047) <= 4094
+                             ? q * factor
+                             : static_cast<double>(Ext(q) * factor);
+      }
     };
   };
   for (int i = 0; i <= levels; ++i) forEachDetailSegment(width, height, i, apply(table[i]));
@@ -102,22 +138,6 @@ void dequantiseColour(const int32_t* const coefficients[3], double* const planes
     dequantisePlane(coefficients[c], planes[c], width, height, levels, tables[c]);
 }
 
-void reconstructPairs(const double* lo, const double* hi, int step, int n, double* out,
-                      int outStep) {
-  if (step == 1) {
-    plainPairs(lo, hi, n, out, out + outStep, 2 * outStep);
-  } else {
-    for (int b = 0; b < n; ++b)
-      plainPairs(lo + b * step, hi + b * step, 1, out + 2 * b * outStep,
-                 out + (2 * b + 1) * outStep, 0);
-  }
-  for (int b = 1; b < n - 1; ++b) {
-    if (hi[b * step] != 0) continue;
-    flatPair([&](int j) { return lo[j * step]; }, [&](int j) { return hi[j * step]; }, b, n,
-             out[2 * b * outStep], out[(2 * b + 1) * outStep]);
-  }
-}
-
 void inverseWavelet(double* source, double* destination, int blockWidth, int blockHeight,
                     int stride, int planeHeight, int levels) {
   std::unique_ptr<double[]> scratch(new double[static_cast<size_t>(stride) * planeHeight]);
@@ -125,10 +145,11 @@ void inverseWavelet(double* source, double* destination, int blockWidth, int blo
 }
 
 uint8_t realToByte(double v) {
-  if (!(v > 0)) return 0;  // also NaN
-  if (v >= 255) return 255;
-  // cvtsd2si rounds by the current mode: to nearest, halves to even.
-  return static_cast<uint8_t>(_mm_cvtsd_si32(_mm_set_sd(v)));
+  // maxsd returns its second operand when the first is NaN, so NaN becomes 0; cvtsd2si rounds by
+  // the current mode: to nearest, halves to even.
+  const __m128d clamped =
+      _mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(255.0));
+  return static_cast<uint8_t>(_mm_cvtsd_si32(clamped));
 }
 
 void planeToGrey(const double* plane, int width, int height, uint8_t* pixels) {

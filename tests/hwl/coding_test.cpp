@@ -87,6 +87,30 @@ TEST(HwlDecodeSymbols, TokensRunsAndStops) {
   }
 }
 
+TEST(HwlDecodeSymbols, PackedFastPathMatchesThePlainDecoder) {
+  // Random token streams: runs (some past the end), signs, streams ending early or late.
+  uint32_t state = 12345;
+  auto next = [&](uint32_t range) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % range;
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    const int bits = 1 + trial % 8, width = 1 + next(40), height = 1 + next(8);
+    std::vector<uint8_t> symbols(next(2 * width * height + 4)), values(next(width * height + 4));
+    for (uint8_t& sy : symbols) sy = static_cast<uint8_t>(next(8) < 3 ? 1 : next(4));
+    for (uint8_t& v : values) v = static_cast<uint8_t>(next(1u << bits));
+    const std::vector<int32_t> plain = decode(symbols, values, width * height, 1, bits);
+
+    std::vector<uint8_t> packed = symbols, padded = values;
+    packSymbols(packed.data(), packed.size());
+    padded.push_back(0);
+    std::vector<int32_t> fast(static_cast<size_t>(width) * height, 99);
+    decodePackedTokens(fast.data(), packed.data(), symbols.size(), padded.data(), values.size(),
+                       width * height, 1, bits);
+    ASSERT_EQ(fast, plain) << "trial " << trial;
+  }
+}
+
 struct Tokens {
   std::vector<uint8_t> symbols, values;
 };
