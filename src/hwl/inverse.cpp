@@ -21,10 +21,11 @@ inline uint64_t bitsAt(const double* p) {
   std::memcpy(&u, p, sizeof u);
   return u;
 }
-inline bool isZero(uint64_t a) { return (a << 1) == 0; }
-inline bool equal(uint64_t a, uint64_t b) {
-  return ((a == b) & ((a & 0x7FFFFFFFFFFFFFFFull) <= 0x7FF0000000000000ull)) |
-         (((a | b) << 1) == 0);
+// Results are 0 or 1 as unsigned, so that they combine with & and | without branches.
+inline unsigned isZero(uint64_t a) { return (a << 1) == 0; }
+inline unsigned equal(uint64_t a, uint64_t b) {
+  return (unsigned(a == b) & unsigned((a & 0x7FFFFFFFFFFFFFFFull) <= 0x7FF0000000000000ull)) |
+         unsigned(((a | b) << 1) == 0);
 }
 
 // A flat pair's output leaning 0.2 of the way towards a neighbour's low-pass value.
@@ -57,10 +58,10 @@ __attribute__((always_inline)) inline void flatPair(const double* lo, const doub
                                                     ptrdiff_t s, bool nearStart, bool nearEnd,
                                                     double* even, double* odd) {
   const uint64_t self = bitsAt(lo), prev = bitsAt(lo - s), next = bitsAt(lo + s);
-  const bool evenLeans = isZero(bitsAt(hi - s)) & !equal(self, next) &
-                         (nearEnd || !equal(next, bitsAt(lo + 2 * s)));
-  const bool oddLeans = isZero(bitsAt(hi + s)) & !equal(self, prev) &
-                        (nearStart || !equal(prev, bitsAt(lo - 2 * s)));
+  const unsigned evenLeans = isZero(bitsAt(hi - s)) & (equal(self, next) ^ 1u) &
+                             unsigned(nearEnd || !equal(next, bitsAt(lo + 2 * s)));
+  const unsigned oddLeans = isZero(bitsAt(hi + s)) & (equal(self, prev) ^ 1u) &
+                            unsigned(nearStart || !equal(prev, bitsAt(lo - 2 * s)));
   if (evenLeans) *even = lean(lo, lo - s);
   if (oddLeans) *odd = lean(lo, lo + s);
 }
