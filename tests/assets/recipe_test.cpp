@@ -1,0 +1,92 @@
+// Damaged or unsafe recipes: the builder stops with a message that names the file and the line,
+// and writes no script that would replay differently from how it was recorded.
+#include <gtest/gtest.h>
+
+#include "run_builder.h"
+
+namespace {
+
+struct BadScript {
+  const char* label;
+  const char* recipe;
+  const char* message;  // expected part of the builder's output
+};
+
+const BadScript kBadScripts[] = {
+    {"unknown operation", "size 256\nhistory 0\nswirlLayer 0 0\n", "greenwobbel.txt:3: unknown operation"},
+    {"wrong value count", "size 256\nhistory 0\nsubPlasma 0 32 5 256\n", "greenwobbel.txt:3: subPlasma takes 5 values"},
+    {"not a number", "size 256\nhistory 0\nsinePlasma 0 x 1 256\n", "greenwobbel.txt:3: value 2 ('x') is not a number"},
+    {"flag spelled as number", "size 256\nhistory 0\nsubPlasma 0 32 5 256 1\n", "value 5 is a flag"},
+    {"layer out of range", "size 256\nhistory 0\ninvertLayer 0 7\n", "greenwobbel.txt:3: a layer number outside 0..4"},
+    {"seed 0 continues an earlier sequence", "size 256\nhistory 0\nsubPlasma 0 32 0 256 true\n",
+     "greenwobbel.txt:3: seed 0 would continue"},
+    {"generator after other commands", "size 256\nhistory 0\ncolorLayer 0 1 2 3\ninvertLayer 0 0\ncolorLayer 0 4 5 6\n",
+     "greenwobbel.txt:5: a generator must come first"},
+    {"size not a power of two", "size 300\nhistory 0\ncolorLayer 0 1 2 3\n", "greenwobbel.txt:1: size needs one power of two"},
+    {"histories out of order", "size 256\nhistory 2\ncolorLayer 2 1 2 3\nhistory 1\n", "greenwobbel.txt:4: history needs"},
+    {"unterminated quote", "size 256\nhistory 0 \"x\n", "greenwobbel.txt:2: unterminated quote"},
+};
+
+class Recipe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = makeTempDir("recipes");
+    fs::copy(VIREOLUX_RECIPES_DIR, dir_ / "assets", fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  void write(const std::string& relative, const std::string& text) {
+    std::ofstream(dir_ / "assets" / relative, std::ios::binary) << text;
+  }
+  fs::path dir_;
+};
+
+TEST_F(Recipe, BadScriptsAreRefusedWithFileAndLine) {
+  for (const BadScript& c : kBadScripts) {
+    SCOPED_TRACE(c.label);
+    write("scripts/greenwobbel.txt", c.recipe);
+    const BuilderRun r = runBuilder(dir_ / "assets", dir_ / "out", "greenwobbel");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "greenwobbel.tex"));
+  }
+}
+
+TEST_F(Recipe, ValidScriptIsSavedAsAWholeCommandStore) {
+  write("scripts/greenwobbel.txt",
+        "size 256\nhistory 0\nsubPlasma 0 32 5 256 true   # comment\nhistory 4\nsineDistort 0 4 2tau/256 8 1tau/256 8\n");
+  const BuilderRun r = runBuilder(dir_ / "assets", dir_ / "out", "greenwobbel");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(fs::file_size(dir_ / "out" / "greenwobbel.tex"), 22020u);
+}
+
+TEST_F(Recipe, BadPictureSettingsAreRefused) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"flare 256 8 8 8 8 0.5\n", "levels L must be 0..16 with the size a multiple of 2^(L+1)"},
+      {"flare 200 4 8 8 8 0.5\n", "size must be a power of two"},
+      {"flare 256 4 9 8 8 0.5\n", "value bits must be 1..8"},
+      {"flare 256 4 8 8 8 -1\n", "threshold must be a number of at least 0"},
+      {"flare 256 4 8 8\n", "expected: name size levels bitsY bitsU bitsV threshold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    write("pictures.txt", c.line);
+    const BuilderRun r = runBuilder(dir_ / "assets", dir_ / "out", "flare");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.output.find("pictures.txt:1: " + std::string(c.message)), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(Recipe, MissingPictureLineIsNamed) {
+  write("pictures.txt", "cloud1 256 4 8 8 8 0.5\n");
+  const BuilderRun r = runBuilder(dir_ / "assets", dir_ / "out", "flare");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.output.find("pictures.txt: no line for 'flare'"), std::string::npos) << r.output;
+}
+
+}  // namespace

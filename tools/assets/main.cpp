@@ -1,0 +1,152 @@
+// vireolux-assets: writes every texture script and picture of data/ from the recipes under
+// assets/, and PNG previews plus a contact sheet for review.
+//
+//   vireolux-assets --recipes DIR --out DIR [--preview DIR] [--only NAME]
+//
+// --only builds just the named script or picture (for working on one look); the budget check and
+// the contact sheet need a full run.
+// The output is the same bytes on every run: pictures are drawn procedurally with fixed seeds,
+// threads only split rows, and nothing reads the clock or the locale.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "build_pictures.h"
+#include "contact_sheet.h"
+#include "pictures.h"
+#include "png_out.h"
+#include "scripts.h"
+#include "text_render.h"
+
+namespace {
+
+// The presentation's four scripts; the recipe assets/scripts/NAME.txt gives the size.
+const char* const kScripts[] = {"sinetunnel", "greenwobbel", "redwobbel", "bluesine"};
+
+// All pictures together must stay within this many bytes.
+constexpr size_t kPictureBudget = 1u << 20;
+
+int usage() {
+  std::fprintf(stderr, "usage: vireolux-assets --recipes DIR --out DIR [--preview DIR] [--only NAME]\n");
+  return 2;
+}
+
+bool readTexts(const std::string& path, TextTable& out, std::string& error) {
+  RecipeFile f;
+  if (!readRecipe(path, f, error)) return false;
+  for (const RecipeLine& line : f.lines) {
+    if (line.words.size() != 2) {
+      error = recipeError(f, line, "expected: key \"text\"");
+      return false;
+    }
+    out[line.words[0]].push_back(line.words[1]);
+  }
+  return true;
+}
+
+bool fail(const std::string& message) {
+  std::fprintf(stderr, "vireolux-assets: %s\n", message.c_str());
+  return false;
+}
+
+bool run(const std::string& recipes, const std::string& outDir, const std::string& previewDir,
+         const std::string& only) {
+  std::string error;
+  std::error_code ec;
+  std::filesystem::create_directories(outDir, ec);
+  if (ec) return fail(outDir + ": cannot create the directory");
+  if (!previewDir.empty()) {
+    std::filesystem::create_directories(previewDir, ec);
+    if (ec) return fail(previewDir + ": cannot create the directory");
+  }
+  if (!initFonts(error)) return fail(error);
+
+  std::vector<SheetEntry> sheet;
+  for (const char* name : kScripts) {
+    if (!only.empty() && only != name) continue;
+    ScriptBuild sb;
+    sb.name = name;
+    if (!buildScript(recipes + "/scripts/" + name + ".txt", outDir + "/" + name + ".tex", sb, error))
+      return fail(error);
+    std::printf("%-16s %6zu bytes  %3d commands, replayed at %d\n", (std::string(name) + ".tex").c_str(),
+                sb.bytes.size(), sb.commands, sb.size);
+    if (!previewDir.empty()) {
+      if (!writePng(previewDir + "/" + name + ".png", sb.size, sb.size, 3, sb.rgb.data(), error)) return fail(error);
+      sheet.push_back({std::string(name) + ".tex", sb.size, sb.rgb, {}, SheetAlpha::None});
+    }
+  }
+
+  TextTable texts;
+  if (!readTexts(recipes + "/text.txt", texts, error)) return fail(error);
+  std::vector<std::pair<std::string, EncodeRecipe>> encodeRecipes;
+  if (!readEncodeRecipes(recipes + "/pictures.txt", encodeRecipes, error)) return fail(error);
+  auto recipeFor = [&](const std::string& name, EncodeRecipe& r) {
+    for (const auto& e : encodeRecipes)
+      if (e.first == name) { r = e.second; return true; }
+    error = recipes + "/pictures.txt: no line for '" + name + "'";
+    return false;
+  };
+
+  size_t total = 0;
+  std::printf("%-20s %8s %6s %8s  %s\n", "picture", "bytes", "size", "PSNR dB", "levels bits threshold");
+  auto report = [&](const EncodedFile& e, const EncodeRecipe& r) {
+    total += e.bytes;
+    std::printf("%-20s %8zu %6d %8.2f  %d %d/%d/%d %.2f\n", (e.name + ".hwl").c_str(), e.bytes, e.size, e.psnr,
+                r.levels, r.bits[0], r.bits[1], r.bits[2], r.threshold);
+  };
+  for (const PictureKind& kind : pictureKinds()) {
+    if (!only.empty() && only != kind.name) continue;
+    EncodeRecipe r;
+    if (!recipeFor(kind.name, r)) return fail(error);
+    PictureContext ctx;
+    ctx.size = r.size;
+    ctx.texts = &texts;
+    Canvas c = makeCanvas(r.size, r.size);
+    if (!kind.render(ctx, c, error)) return fail(std::string(kind.name) + ": " + error);
+    EncodedFile colour, mask;
+    if (!encodePicture(kind.name, r, canvasBytes(c), outDir, colour, error)) return fail(error);
+    report(colour, r);
+    if (kind.alpha == AlphaKind::Mask) {
+      EncodeRecipe mr;
+      const std::string maskName = std::string(kind.name) + "_alpha";
+      if (!recipeFor(maskName, mr)) return fail(error);
+      if (mr.size != r.size) return fail(recipes + "/pictures.txt: " + maskName + " must have the size of " + kind.name);
+      if (!encodePicture(maskName, mr, coverageBytes(c), outDir, mask, error)) return fail(error);
+      report(mask, mr);
+    }
+    if (!previewDir.empty()) {
+      if (!writePng(previewDir + "/" + kind.name + ".png", r.size, r.size, 3, colour.decoded.data(), error))
+        return fail(error);
+      if (kind.alpha == AlphaKind::Mask &&
+          !writePng(previewDir + "/" + kind.name + "_alpha.png", r.size, r.size, 3, mask.decoded.data(), error))
+        return fail(error);
+      const SheetAlpha sa = kind.alpha == AlphaKind::Own ? SheetAlpha::Own
+                            : kind.alpha == AlphaKind::Mask ? SheetAlpha::Mask : SheetAlpha::None;
+      sheet.push_back({kind.name, r.size, colour.decoded, mask.decoded, sa});
+    }
+  }
+  if (!only.empty()) return true;
+  std::printf("all pictures: %zu bytes of %zu allowed\n", total, kPictureBudget);
+  if (!previewDir.empty() && !writeContactSheet(previewDir + "/contact-sheet.png", sheet, error)) return fail(error);
+  if (total > kPictureBudget) return fail("the pictures exceed their budget of 1 MiB");
+  closeFonts();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string recipes, out, preview, only;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return usage();
+    if (a == "--recipes") recipes = argv[++i];
+    else if (a == "--out") out = argv[++i];
+    else if (a == "--preview") preview = argv[++i];
+    else if (a == "--only") only = argv[++i];
+    else return usage();
+  }
+  if (recipes.empty() || out.empty()) return usage();
+  return run(recipes, out, preview, only) ? 0 : 1;
+}

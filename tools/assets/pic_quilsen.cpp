@@ -1,0 +1,146 @@
+// The quilsen family: polished copper and gold sculptures with ivory enamel, turned and twisted
+// forms on round plinths. The own-alpha members are the same forms in white porcelain.
+#include <cmath>
+
+#include "noise.h"
+#include "pictures.h"
+#include "studio.h"
+
+namespace {
+
+enum { kCopper = 1, kGold = 2, kIvory = 3, kPorcelain = 4 };
+
+struct QuilsenParams {
+  bool porcelain = false;
+  int variant = 0;
+};
+
+int pick(bool porcelain, int m) { return porcelain ? kPorcelain : m; }
+
+// A twisted square column standing on a plinth, a sphere on top held by two crossed rings.
+double column(Vec3 p, int& m, bool porcelain, double twist, double height) {
+  double d = sdCylinder(p - Vec3{0, -height - 0.1, 0}, 0.1, 0.55, 0.04);
+  m = pick(porcelain, kCopper);
+  Vec3 q = rotY(p, p.y * twist);
+  const double col = sdBox(q, Vec3{0.17, height, 0.17}, 0.05) * 0.75;
+  if (col < d) { d = col; m = pick(porcelain, kGold); }
+  const Vec3 top = p - Vec3{0, height + 0.38, 0};
+  const double ball = sdSphere(top, 0.3);
+  if (ball < d) { d = ball; m = pick(porcelain, kIvory); }
+  const double ring1 = sdTorus(rotZ(top, 0.6), 0.45, 0.035);
+  const double ring2 = sdTorus(rotX(rotZ(top, -0.6), 0.5), 0.45, 0.035);
+  const double rings = std::min(ring1, ring2);
+  if (rings < d) { d = rings; m = pick(porcelain, kCopper); }
+  return d;
+}
+
+// An orrery: a large sphere in three tilted rings with small spheres riding on them.
+double orrery(Vec3 p, int& m, bool porcelain) {
+  double d = sdSphere(p, 0.55);
+  m = pick(porcelain, kGold);
+  const double tilts[3][2] = {{0.35, 0.1}, {-0.5, 0.9}, {0.15, -1.1}};
+  const double radii[3] = {0.85, 1.05, 1.25};
+  for (int k = 0; k < 3; ++k) {
+    const Vec3 q = rotX(rotZ(p, tilts[k][0]), tilts[k][1]);
+    const double ring = sdTorus(q, radii[k], 0.028);
+    if (ring < d) { d = ring; m = pick(porcelain, kCopper); }
+    const double a = 0.8 + k * 2.1;
+    const double moon = sdSphere(q - Vec3{std::cos(a) * radii[k], 0, std::sin(a) * radii[k]}, 0.09 + 0.03 * k);
+    if (moon < d) { d = moon; m = pick(porcelain, kIvory); }
+  }
+  // A slim stand below.
+  const double stand = sdCapsule(p, Vec3{0, -0.5, 0}, Vec3{0, -1.45, 0}, 0.05);
+  if (stand < d) { d = stand; m = pick(porcelain, kCopper); }
+  const double foot = sdCylinder(p - Vec3{0, -1.5, 0}, 0.05, 0.45, 0.03);
+  if (foot < d) { d = foot; m = pick(porcelain, kGold); }
+  return d;
+}
+
+// A row of turned pillars of rising height: a wide composition.
+double pillars(Vec3 p, int& m, bool porcelain) {
+  double d = sdBox(p - Vec3{0, -1.05, 0}, Vec3{2.3, 0.08, 0.45}, 0.04);
+  m = pick(porcelain, kCopper);
+  for (int k = 0; k < 5; ++k) {
+    const double x = -1.8 + k * 0.9;
+    const double h = 0.35 + 0.22 * k - (k == 4 ? 0.3 : 0.0);
+    Vec3 q = p - Vec3{x, -0.97 + h, 0};
+    // Turned profile: radius varies with height like a lathe piece.
+    const double r = 0.16 + 0.05 * std::sin(q.y * 9.0 + k);
+    const double body = sdCylinder(q, h, r, 0.02) * 0.7;
+    if (body < d) { d = body; m = pick(porcelain, k % 2 ? kIvory : kGold); }
+    const double cap = sdSphere(q - Vec3{0, h + 0.2, 0}, 0.2 + 0.02 * k);
+    if (cap < d) { d = cap; m = pick(porcelain, kIvory); }
+    const double ring = sdTorus(q - Vec3{0, h - 0.05, 0}, 0.22, 0.04);
+    if (ring < d) { d = ring; m = pick(porcelain, kCopper); }
+  }
+  return d;
+}
+
+double quilsenDistance(const Vec3& p, int& m, const void* params) {
+  const auto* qp = static_cast<const QuilsenParams*>(params);
+  switch (qp->variant) {
+    case 0: return column(p, m, qp->porcelain, 2.2, 0.9);
+    case 1: return orrery(p, m, qp->porcelain);
+    case 2: return pillars(p, m, qp->porcelain);
+    default: {
+      // Two columns of different height, leaning together.
+      int m2 = 0;
+      const double a = column(rotZ(p - Vec3{-0.45, 0, 0}, 0.12), m, qp->porcelain, 1.6, 0.75);
+      const double b = column(rotZ(p - Vec3{0.5, -0.25, 0.2}, -0.1), m2, qp->porcelain, -2.4, 0.55);
+      if (b < a) { m = m2; return b; }
+      return a;
+    }
+  }
+}
+
+Surface quilsenSurface(int m, const Vec3& p, const Vec3&, const void*) {
+  switch (m) {
+    case kCopper: return metalSurface({0.95, 0.5, 0.3}, 70);
+    case kGold: return metalSurface({1.0, 0.76, 0.34}, 110);
+    case kIvory: {
+      const double grain = fbm(p * 6.0, 3, 5u);
+      return glazeSurface(Vec3{0.92, 0.86, 0.74} * (0.9 + 0.15 * grain), 0.1, 60);
+    }
+    default: return glazeSurface({0.9, 0.93, 1.0}, 0.12, 70);
+  }
+}
+
+bool renderQuilsen(Canvas& c, int variant, bool porcelain, double yaw, double pitch, double dist, double aspect,
+                   Vec3 target, double bound) {
+  QuilsenParams qp;
+  qp.variant = variant;
+  qp.porcelain = porcelain;
+  SdfScene s;
+  s.distance = quilsenDistance;
+  s.surface = quilsenSurface;
+  s.params = &qp;
+  s.boundCentre = target;
+  s.boundRadius = bound;
+  s.aspect = aspect;
+  s.stepScale = 0.8;
+  studioLights(s);
+  orbitCamera(s, target, yaw, pitch, dist, 36);
+  renderSdf(s, c);
+  if (porcelain) composeOwnAlpha(c, 0.8);
+  else bleedColour(c, 4);
+  return true;
+}
+
+}  // namespace
+
+bool renderQuilsen1(const PictureContext&, Canvas& c, std::string&) {
+  return renderQuilsen(c, 0, false, 25, 12, 5.2, 1.0, {0, 0.25, 0}, 2.2);
+}
+bool renderQuilsen2(const PictureContext&, Canvas& c, std::string&) {
+  return renderQuilsen(c, 3, true, -20, 10, 5.4, 1.0, {0, 0.2, 0}, 2.6);
+}
+bool renderQuilsen3(const PictureContext&, Canvas& c, std::string&) {
+  return renderQuilsen(c, 1, false, 30, 18, 5.6, 1.0, {0, -0.1, 0}, 2.2);
+}
+bool renderQuilsen4(const PictureContext&, Canvas& c, std::string&) {
+  return renderQuilsen(c, 1, true, -35, 25, 5.6, 1.0, {0, -0.1, 0}, 2.2);
+}
+bool renderQuilsen5(const PictureContext&, Canvas& c, std::string&) {
+  // Shown stretched to 4:3: rendered with a 4:3 view squeezed into the square.
+  return renderQuilsen(c, 2, false, 15, 14, 6.2, 4.0 / 3.0, {0, -0.2, 0}, 3.0);
+}

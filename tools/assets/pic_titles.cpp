@@ -1,0 +1,161 @@
+// The title pictures: the loading screen, intro1 (a glowing emblem) and intro2 (three bands: the
+// name, a graphic, a subtitle). All are added to a black screen, so black is "nothing".
+#include <cmath>
+
+#include "noise.h"
+#include "pictures.h"
+#include "studio.h"
+#include "text_render.h"
+
+namespace {
+
+enum { kChrome = 1, kCore = 2, kBead = 3 };
+
+// The emblem: a chrome ring around a glowing core, small beads orbiting on a tilted path.
+double emblemDistance(const Vec3& p, int& m, const void*) {
+  double d = sdTorus(rotX(p, 1.2), 1.0, 0.16);
+  m = kChrome;
+  const double ring2 = sdTorus(rotZ(rotX(p, 1.2), 0.0) - Vec3{0, 0, 0}, 1.35, 0.04);
+  if (ring2 < d) { d = ring2; m = kChrome; }
+  const double core = sdSphere(p, 0.45);
+  if (core < d) { d = core; m = kCore; }
+  for (int k = 0; k < 9; ++k) {
+    const double a = k * 0.698;
+    const Vec3 c = rotZ(Vec3{std::cos(a) * 1.7, 0, std::sin(a) * 1.7}, 0.45);
+    const double bead = sdSphere(p - c, 0.06 + 0.02 * (k % 3));
+    if (bead < d) { d = bead; m = kBead; }
+  }
+  return d;
+}
+
+Surface emblemSurface(int m, const Vec3& p, const Vec3& n, const void*) {
+  if (m == kCore) {
+    Surface s = glazeSurface({0.2, 0.3, 0.6}, 0.3, 100);
+    const double f = fbm(p * 5.0, 4, 31u);
+    s.emission = mix(Vec3{0.2, 0.6, 1.6}, Vec3{1.4, 1.6, 2.2}, f) * (0.6 + 0.6 * std::fabs(n.z));
+    return s;
+  }
+  if (m == kBead) {
+    Surface s = glazeSurface({0.6, 0.8, 1.0}, 0.3, 100);
+    s.emission = {0.5, 0.8, 1.3};
+    return s;
+  }
+  return metalSurface({0.85, 0.88, 0.95}, 120);
+}
+
+void renderEmblem(Canvas& c, double aspect, double yaw, double pitch, double dist) {
+  SdfScene s;
+  s.distance = emblemDistance;
+  s.surface = emblemSurface;
+  s.boundCentre = {};
+  s.boundRadius = 2.0;
+  s.aspect = aspect;
+  studioLights(s, {1.6, 1.5, 1.4}, {0.3, 0.45, 0.9}, {0.6, 0.7, 1.2});
+  s.lights[0].direction = normalize(Vec3{-0.4, 0.8, 0.6});
+  orbitCamera(s, {0, 0, 0}, yaw, pitch, dist, 40);
+  renderSdf(s, c);
+  for (size_t i = 0; i < c.rgb.size(); ++i) c.rgb[i] = c.rgb[i] * c.cover[i];  // over black
+}
+
+// Adds a soft glow of the picture onto itself.
+void addGlow(Canvas& c, double sigma, double strength) {
+  Canvas g = c;
+  blurCanvas(g, sigma);
+  for (size_t i = 0; i < c.rgb.size(); ++i) c.rgb[i] = c.rgb[i] + g.rgb[i] * strength;
+}
+
+// Text with a colour gradient from top to bottom of the letters, over whatever is there.
+bool gradientText(Canvas& c, const TextStyle& style, const std::string& text, double cx, double baseline,
+                  Vec3 top, Vec3 bottom, std::string& error) {
+  Canvas t = makeCanvas(c.width, c.height);
+  if (!drawTextCentred(t, style, text, cx, baseline, v3(1), error)) return false;
+  const double y0 = baseline - style.size * 0.75, y1 = baseline;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const double a = t.coverAt(x, y);
+      if (a <= 0) continue;
+      const Vec3 col = mix(top, bottom, clamp01((y - y0) / (y1 - y0)));
+      c.at(x, y) = mix(c.at(x, y), col, a);
+      c.coverAt(x, y) = std::max(c.coverAt(x, y), a);
+    }
+  return true;
+}
+
+}  // namespace
+
+bool renderLoading(const PictureContext& ctx, Canvas& c, std::string& error) {
+  const double n = c.width;
+  // Night-blue background with a soft light from the top centre and faint fine noise.
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const double u = x / n - 0.5, v = y / n;
+      const double light = std::exp(-(u * u * 3.0 + (v - 0.35) * (v - 0.35) * 5.0));
+      c.at(x, y) = Vec3{0.02, 0.03, 0.07} + Vec3{0.05, 0.09, 0.2} * light;
+    }
+  // A small emblem above the title.
+  Canvas emblem = makeCanvas(c.width / 2, c.height / 2);
+  renderEmblem(emblem, 1.0, 15, 20, 6.0);
+  for (int y = 0; y < emblem.height; ++y)
+    for (int x = 0; x < emblem.width; ++x) {
+      const int tx = x + c.width / 4, ty = y + static_cast<int>(n * 0.06);
+      c.at(tx, ty) = c.at(tx, ty) + emblem.at(x, y);
+    }
+  const auto* title = ctx.lines("title", error);
+  const auto* loading = ctx.lines("loading", error);
+  if (!title || !loading) return false;
+  TextStyle big;
+  big.size = n * 0.14;
+  big.tracking = n * 0.012;
+  if (!gradientText(c, big, (*title)[0], n * 0.5, n * 0.7, {0.85, 0.95, 1.0}, {0.3, 0.55, 1.0}, error)) return false;
+  TextStyle small;
+  small.font = "DejaVuSans.ttf";
+  small.size = n * 0.045;
+  small.tracking = n * 0.01;
+  if (!drawTextCentred(c, small, (*loading)[0], n * 0.5, n * 0.83, {0.6, 0.7, 0.85}, error)) return false;
+  // The progress track: the bar is drawn over rows 90 % to 95 % of the height, from the left edge
+  // to the full width. A dark inside and a thin frame just outside those rows.
+  const double top = n * 0.9, bottom = n * 0.95, frame = n * 0.006;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const double yc = y + 0.5;
+      if (yc >= top - frame * 2 && yc < bottom + frame * 2) {
+        const bool onFrame = yc < top - frame || yc >= bottom + frame;
+        c.at(x, y) = onFrame ? Vec3{0.3, 0.42, 0.65} : Vec3{0.01, 0.012, 0.02};
+      }
+    }
+  return true;
+}
+
+bool renderIntro1(const PictureContext&, Canvas& c, std::string&) {
+  renderEmblem(c, 1.0, 25, 15, 5.2);
+  addGlow(c, c.width / 40.0, 0.6);
+  return true;
+}
+
+bool renderIntro2(const PictureContext& ctx, Canvas& c, std::string& error) {
+  const double n = c.width;
+  const auto* title = ctx.lines("title", error);
+  const auto* subtitle = ctx.lines("subtitle", error);
+  if (!title || !subtitle) return false;
+  // Band 1 (rows 0..33 %): the name.
+  TextStyle big;
+  big.size = n * 0.16;
+  big.tracking = n * 0.008;
+  while (measureText(big, (*title)[0]) > n * 0.9) big.size *= 0.95;
+  if (!gradientText(c, big, (*title)[0], n * 0.5, n * 0.235, {1.0, 0.95, 0.8}, {1.0, 0.55, 0.2}, error)) return false;
+  // Band 2 (rows 33..76 %): a strip of glowing beads on a wave, ray-marched into the band.
+  const int bandTop = static_cast<int>(n * 0.36), bandHeight = static_cast<int>(n * 0.38);
+  Canvas band = makeCanvas(c.width, bandHeight);
+  renderEmblem(band, static_cast<double>(band.width) / band.height, 0, 62, 3.6);
+  for (int y = 0; y < bandHeight; ++y)
+    for (int x = 0; x < c.width; ++x) c.at(x, y + bandTop) = c.at(x, y + bandTop) + band.at(x, y);
+  // Band 3 (rows 76..100 %): the subtitle.
+  TextStyle small;
+  small.font = "DejaVuSans.ttf";
+  small.size = n * 0.06;
+  small.tracking = n * 0.004;
+  while (measureText(small, (*subtitle)[0]) > n * 0.9) small.size *= 0.95;
+  if (!drawTextCentred(c, small, (*subtitle)[0], n * 0.5, n * 0.9, {0.75, 0.85, 1.0}, error)) return false;
+  addGlow(c, n / 60.0, 0.4);
+  return true;
+}

@@ -1,0 +1,80 @@
+#include "pictures.h"
+
+const std::vector<std::string>* PictureContext::lines(const std::string& key, std::string& error) const {
+  if (texts) {
+    auto it = texts->find(key);
+    if (it != texts->end() && !it->second.empty()) return &it->second;
+  }
+  error = "the text recipe has no lines for '" + key + "'";
+  return nullptr;
+}
+
+const std::vector<PictureKind>& pictureKinds() {
+  static const std::vector<PictureKind> kinds = {
+      {"loading", AlphaKind::None, renderLoading},
+      {"cloud1", AlphaKind::Own, renderCloud},
+      {"flare", AlphaKind::None, renderFlare},
+      {"intro1", AlphaKind::None, renderIntro1},
+      {"intro2", AlphaKind::None, renderIntro2},
+      {"text1", AlphaKind::Own, renderText1},
+      {"text2", AlphaKind::Own, renderText2},
+      {"text3", AlphaKind::Own, renderText3},
+      {"text4", AlphaKind::Own, renderText4},
+      {"quilsen1", AlphaKind::Mask, renderQuilsen1},
+      {"quilsen3", AlphaKind::Mask, renderQuilsen3},
+      {"orvin1", AlphaKind::Mask, renderOrvin1},
+      {"quilsen5", AlphaKind::Mask, renderQuilsen5},
+      {"mabre1", AlphaKind::Mask, renderMabre1},
+      {"quilsen2", AlphaKind::Own, renderQuilsen2},
+      {"quilsen4", AlphaKind::Own, renderQuilsen4},
+      {"orvin2", AlphaKind::Own, renderOrvin2},
+      {"mabre2", AlphaKind::Own, renderMabre2},
+      {"helikopter", AlphaKind::Mask, renderHelikopter},
+      {"helikopter2", AlphaKind::Own, renderHelikopter2},
+  };
+  return kinds;
+}
+
+void composeOwnAlpha(Canvas& c, double minOpacity) {
+  bleedColour(c, 3);
+  for (size_t i = 0; i < c.rgb.size(); ++i) {
+    const Vec3 col = c.rgb[i];
+    const double lum = clamp01(0.3 * col.x + 0.59 * col.y + 0.11 * col.z);
+    const double a = c.cover[i];
+    // Opacity grows with brightness but never drops below minOpacity inside the shape, so the
+    // shape stays solid while its shadows turn a deeper, slightly clearer blue.
+    const double opacity = a * (minOpacity + (1.0 - minOpacity) * std::sqrt(lum));
+    c.rgb[i] = Vec3{clamp01(col.x), clamp01(col.y), opacity};
+  }
+}
+
+void bleedColour(Canvas& c, int radius) {
+  const int w = c.width, h = c.height;
+  std::vector<double> weight(c.cover);
+  std::vector<Vec3> col(c.rgb.size());
+  for (size_t i = 0; i < col.size(); ++i) col[i] = c.rgb[i] * (weight[i] > 0 ? 1.0 : 0.0);
+  for (size_t i = 0; i < weight.size(); ++i) weight[i] = weight[i] > 0 ? 1.0 : 0.0;
+  // Each pass fills empty pixels with the mean of their filled neighbours.
+  for (int pass = 0; pass < radius; ++pass) {
+    std::vector<double> nw(weight);
+    std::vector<Vec3> nc(col);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        if (weight[i] > 0) continue;
+        Vec3 sum{};
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int xx = x + dx, yy = y + dy;
+            if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+            const size_t j = static_cast<size_t>(yy) * w + xx;
+            if (weight[j] > 0) { sum += col[j]; ++n; }
+          }
+        if (n > 0) { nc[i] = sum / n; nw[i] = 1; }
+      }
+    weight.swap(nw);
+    col.swap(nc);
+  }
+  c.rgb.swap(col);
+}
