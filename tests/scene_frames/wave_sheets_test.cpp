@@ -1,0 +1,28 @@
+// The wave-sheets scene on captured frames: the stack of twenty half-transparent sheets in front
+// saturates where they overlap; the plane behind is one half-transparent layer of sinetunnel.
+#include <gtest/gtest.h>
+
+#include "../support/capture.h"
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+
+// The stack always covers the middle of the view; twenty additive layers of alpha 0.5 saturate
+// it. Its first millisecond belongs to this scene, not to the light box before it.
+TEST(WaveSheets, StackSaturatesTheMiddleFromTheFirstFrame) {
+  const Frame f = captureFrame(122635, kWidth, kHeight, 2);
+  for (int c = 0; c < 3; ++c) EXPECT_GE(f.mean(c, 70, 50, 90, 70), 250) << "channel " << c;
+}
+
+// At 124635 the stack leaves the left edge to the plane: visible, not saturated, and in the
+// colours of the blue sinetunnel texture rather than the red wobble of the sheets.
+TEST(WaveSheets, PlaneIsOneTranslucentLayerOfSinetunnel) {
+  const Frame f = captureFrame(124635, kWidth, kHeight, 2);
+  const double red = f.mean(0, 0, 40, 20, 80), blue = f.mean(2, 0, 40, 20, 80);
+  EXPECT_GT(f.brightness(0, 40, 20, 80), 10);
+  EXPECT_LT(f.brightness(0, 40, 20, 80), 128);
+  EXPECT_GT(blue, 2 * red);
+}
+
+}  // namespace
