@@ -21,6 +21,7 @@ const CosineTable& cosineTable() {
       t.sine[j] = std::sin(g);
       t.oneMinusCos[j] = 1.0 - t.cosine[j];
     }
+    for (int i = 0; i < 256; ++i) t.byteValue[i] = i;
     for (int i = 0; i < (1 << kGridBits); ++i) t.grid[i] = cosineWeight(std::ldexp(static_cast<float>(i), -kGridBits));
     return &t;
   }();
@@ -56,12 +57,22 @@ void twirlLayer(int source, int destination, float angle, float radius) {
   const float k = static_cast<float>(1.0 / (radius * std::sqrt(2.0 * w * h)));
   if (!std::isfinite(k)) return;  // radius 0 (or NaN): no twirl is defined
   copyLayer(kScratch, source);
-  // The angle depends on the pixel only through dx^2 + dy^2; inside the circle that sum is below
-  // (cx + 1)^2, so a table indexed by it holds each cosine and sine once (up to a bound that
-  // keeps the table small on the largest layers; beyond it the angle is computed each time).
+  // Everything but the final sample depends on the pixel only through dx^2 + dy^2, so a table
+  // indexed by that sum holds each cosine and sine once; inside the circle the sum is below
+  // (cx + 1)^2. The table is bounded for the largest layers; beyond it the values are computed
+  // each time. A cosine slot of 2 marks "not yet computed", 3 "outside: copy the pixel".
+  struct Rotation {
+    double c, s;
+  };
+  constexpr double kUnknown = 2.0, kOutside = 3.0;
   const size_t slots = std::min<size_t>(static_cast<size_t>(cx + 1) * (cx + 1), size_t{1} << 20);
-  std::vector<double> cosA(slots), sinA(slots);
-  std::vector<uint8_t> known(slots, 0);
+  std::vector<Rotation> table(slots, Rotation{kUnknown, 0.0});
+  auto rotation = [&](int64_t dist2) {
+    const float t = static_cast<float>(cx - static_cast<double>(fastSqrt(static_cast<float>(dist2))));
+    if (!(t > 0.0f)) return Rotation{kOutside, 0.0};
+    const float a = static_cast<float>(static_cast<double>(angle) * t * t * k);
+    return Rotation{std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a))};
+  };
   FastSampler sampler(kScratch);
   for (int y = 0; y < h; ++y) {
     const int dy = y - cy;
@@ -69,31 +80,20 @@ void twirlLayer(int source, int destination, float angle, float radius) {
     for (int x = 0; x < w; ++x) {
       const int dx = x - cx;
       const int64_t dist2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
-      const float t = static_cast<float>(cx - static_cast<double>(fastSqrt(static_cast<float>(dist2))));
-      if (!(t > 0.0f)) {
+      Rotation r;
+      if (static_cast<size_t>(dist2) < slots) {
+        if (table[dist2].c == kUnknown) table[dist2] = rotation(dist2);
+        r = table[dist2];
+      } else {
+        r = rotation(dist2);
+      }
+      if (r.c == kOutside) {
         // Sampling at the pixel itself returns it unchanged.
-        const uint8_t* in = pixelAt(kScratch, x, y);
-        out[3 * x] = in[0];
-        out[3 * x + 1] = in[1];
-        out[3 * x + 2] = in[2];
+        std::memcpy(out + 3 * x, pixelAt(kScratch, x, y), 3);
         continue;
       }
-      double c, s;
-      if (static_cast<size_t>(dist2) < slots && known[dist2]) {
-        c = cosA[dist2];
-        s = sinA[dist2];
-      } else {
-        const float a = static_cast<float>(static_cast<double>(angle) * t * t * k);
-        c = std::cos(static_cast<double>(a));
-        s = std::sin(static_cast<double>(a));
-        if (static_cast<size_t>(dist2) < slots) {
-          cosA[dist2] = c;
-          sinA[dist2] = s;
-          known[dist2] = 1;
-        }
-      }
-      const float u = static_cast<float>(dx * c - dy * s + cx);
-      const float v = static_cast<float>(dx * s + dy * c + cy);
+      const float u = static_cast<float>(dx * r.c - dy * r.s + cx);
+      const float v = static_cast<float>(dx * r.s + dy * r.c + cy);
       sampler.sample(u, v, out + 3 * x);
     }
   }
@@ -125,36 +125,39 @@ void tunnelDistort(int source, int destination, float depth) {
   const int w = layerWidth, h = layerHeight, cx = w / 2, cy = h / 2;
   const float k = static_cast<float>(w / (2.0 * kPi));
   // Mirror symmetry: negating dx or dy negates inv and dy * inv, hence a (atan is odd), and
-  // leaves v (cos is even, |.|) alone. So a and v are computed once per (|dx|, |dy|) and each
-  // result row is filled from the table of its |dy|.
-  std::vector<float> inv(static_cast<size_t>(cx + 1)), angle(inv.size()), dist(inv.size());
+  // leaves v (cos is even, |.|) alone. So a and v are computed once per (|dx|, |dy|) for the
+  // up to four pixels that share them. The sign of a is that of dy * inv (a zero dy keeps the
+  // sign of inv, as the product does). Where u = k * a, the mirrored u is exactly -u, whose
+  // truncation and (even) weight follow from those of u.
+  using Axis = FastSampler::Axis;
+  const size_t slots = static_cast<size_t>(cx + 1);
+  std::vector<float> inv(slots);
+  std::vector<Axis> positive(slots), negative(slots), rightPositive(slots), rightNegative(slots), down(slots);
   for (int m = 1; m <= cx; ++m) inv[m] = static_cast<float>(1.0 / m);
   FastSampler sampler(kScratch);
   for (int ady = 0; ady <= cy; ++ady) {
     for (int m = 1; m <= cx; ++m) {
       const float a = static_cast<float>(std::atan(ady * static_cast<double>(inv[m])));
-      angle[m] = a;
-      dist[m] = static_cast<float>(std::fabs(std::cos(static_cast<double>(a)) * depth * inv[m]));
+      const float v = static_cast<float>(std::fabs(std::cos(static_cast<double>(a)) * depth * inv[m]));
+      const double ka = static_cast<double>(k) * a;
+      positive[m] = sampler.axis(static_cast<float>(ka));
+      negative[m] = Axis{-positive[m].i, positive[m].w};
+      rightPositive[m] = sampler.axis(static_cast<float>(ka + cx));
+      rightNegative[m] = sampler.axis(static_cast<float>(-ka + cx));
+      down[m] = sampler.axis(v);
     }
     for (int side = 0; side < 2; ++side) {
       const int y = side == 0 ? cy + ady : cy - ady;
       if (y >= h || y < 0 || (side == 1 && ady == 0)) continue;
+      const bool above = y < cy;
+      // dx < 0 negates a below the centre (and on its row), dx > 0 negates it above.
+      const std::vector<Axis>& left = above ? positive : negative;
+      const std::vector<Axis>& right = above ? rightNegative : rightPositive;
       uint8_t* out = pixelAt(destination, 0, y);
-      for (int x = 0; x < w; ++x) {
-        const int dx = x - cx;
-        if (dx == 0) {
-          // The centre column repeats the colour computed just before it in the row.
-          out[3 * x] = out[3 * x - 3];
-          out[3 * x + 1] = out[3 * x - 2];
-          out[3 * x + 2] = out[3 * x - 1];
-          continue;
-        }
-        const int m = dx > 0 ? dx : -dx;
-        // The sign of a is that of dy * inv; a zero dy keeps the sign of inv, as the product does.
-        const float a = ((dx < 0) != (y < cy)) ? -angle[m] : angle[m];
-        const float u = dx > 0 ? static_cast<float>(static_cast<double>(k) * a + cx) : static_cast<float>(static_cast<double>(k) * a);
-        sampler.sample(u, dist[m], out + 3 * x);
-      }
+      for (int x = 0; x < cx; ++x) sampler.blend(left[cx - x], down[cx - x], out + 3 * x);
+      // The centre column repeats the colour computed just before it in the row.
+      std::memcpy(out + 3 * cx, out + 3 * (cx - 1), 3);
+      for (int x = cx + 1; x < w; ++x) sampler.blend(right[x - cx], down[x - cx], out + 3 * x);
     }
   }
 }

@@ -24,6 +24,7 @@ constexpr int kGridBits = 16;
 struct CosineTable {
   double oneMinusCos[kCosineSteps + 1], cosine[kCosineSteps + 1], sine[kCosineSteps + 1];
   float grid[1 << kGridBits];  // grid[i] = cosineWeight(i * 2^-16)
+  double byteValue[256];       // byteValue[i] = i
 };
 const CosineTable& cosineTable();
 
@@ -73,10 +74,25 @@ struct FastSampler {
     return lastWy;
   }
 
+  // One axis of a sample: the truncated coordinate and the cosine weight of its fraction.
+  struct Axis {
+    int32_t i;
+    float w;
+  };
+  Axis axis(float v) const {
+    const int32_t i = truncToInt(v);
+    return {i, fastCosineWeight(table, static_cast<float>(static_cast<double>(v) - i))};
+  }
+
   void sample(float x, float y, uint8_t* out) {
     const int32_t ix = truncToInt(x), iy = truncToInt(y);
     const float fx = static_cast<float>(static_cast<double>(x) - ix);
     const float fy = static_cast<float>(static_cast<double>(y) - iy);
+    blend(Axis{ix, weightX(fx)}, Axis{iy, weightY(fy)}, out);
+  }
+
+  void blend(Axis x, Axis y, uint8_t* out) const {
+    const int32_t ix = x.i, iy = y.i;
     const uint32_t wm = static_cast<uint32_t>(widthMask), hm = static_cast<uint32_t>(heightMask);
     const size_t x0 = static_cast<uint32_t>(ix) & wm, x1 = (static_cast<uint32_t>(ix) + 1u) & wm;
     const size_t y0 = static_cast<uint32_t>(iy) & hm, y1 = (static_cast<uint32_t>(iy) + 1u) & hm;
@@ -85,14 +101,15 @@ struct FastSampler {
     const uint8_t* c10 = base + (y0 * w + x1) * 3;
     const uint8_t* c01 = base + (y1 * w + x0) * 3;
     const uint8_t* c11 = base + (y1 * w + x1) * 3;
-    const double ax = weightX(fx), ay = weightY(fy);
+    const double ax = x.w, ay = y.w;
     const double w00 = static_cast<float>((1.0 - ax) * (1.0 - ay));
     const double w10 = static_cast<float>(ax * (1.0 - ay));
     const double w01 = static_cast<float>((1.0 - ax) * ay);
     const double w11 = static_cast<float>(ax * ay);
-    const double s0 = c00[0] * w00 + c10[0] * w10 + c01[0] * w01 + c11[0] * w11;
-    const double s1 = c00[1] * w00 + c10[1] * w10 + c01[1] * w01 + c11[1] * w11;
-    const double s2 = c00[2] * w00 + c10[2] * w10 + c01[2] * w01 + c11[2] * w11;
+    const double* d = table.byteValue;  // a load instead of an int-to-double conversion
+    const double s0 = d[c00[0]] * w00 + d[c10[0]] * w10 + d[c01[0]] * w01 + d[c11[0]] * w11;
+    const double s1 = d[c00[1]] * w00 + d[c10[1]] * w10 + d[c01[1]] * w01 + d[c11[1]] * w11;
+    const double s2 = d[c00[2]] * w00 + d[c10[2]] * w10 + d[c01[2]] * w01 + d[c11[2]] * w11;
     if (ax == ax && ay == ay) {
       // Weights in 0..1 keep every sum within 0..256: a plain conversion truncates it.
       out[0] = static_cast<uint8_t>(static_cast<int>(s0));
