@@ -71,9 +71,10 @@ void cumulativeCurve(const uint32_t hist[256], float start, float k, uint8_t lut
   }
 }
 
-// The HSV operations are pure functions of the source pixel, and generated pictures repeat
-// colours a great deal (flat areas, interpolated ramps); a small direct-mapped cache of recent
-// colours skips both conversions for repeats without changing any result.
+// The HSV operations are pure functions of the source pixel. Grey and flat pictures repeat
+// colours a great deal, so a small direct-mapped cache of recent colours skips both conversions
+// for repeats without changing any result (on pictures of all-different colours it costs a few
+// instructions per pixel).
 template <class Step>
 void hsvPixels(int source, int destination, Step step) {
   constexpr int kCacheBits = 12;

@@ -89,6 +89,8 @@ void andLayers(int sourceA, int sourceB, int destination, float weightA, float w
   combine(sourceA, sourceB, destination, [&t](uint8_t a, uint8_t b) { return static_cast<uint8_t>((t.a[a] & t.b[b]) & 255); });
 }
 
+namespace {
+
 // Rounds of randCombineLayers for one source: round(W * H * w * 1.5) with halves to even, none
 // for a negative or NaN product, and at most kMaxRoundsPerPixel * W * H: far beyond that every
 // pixel has long been hit, and the bound keeps absurd weights from running for hours.
@@ -105,6 +107,8 @@ int64_t scatterRounds(float weight) {
   const double r = rest > 0.5 ? down + 1.0 : rest < 0.5 ? down : (std::fmod(down, 2.0) == 0.0 ? down : down + 1.0);
   return static_cast<int64_t>(r);
 }
+
+}  // namespace
 
 void randCombineLayers(int sourceA, int sourceB, int destination, float weightA, float weightB) {
   const size_t bytes = static_cast<size_t>(layerWidth) * layerHeight * 3;

@@ -29,9 +29,6 @@ struct SculptureTable {
 };
 const SculptureTable& sculptureTable();
 
-// The exact value straight from the definition (also what the table is built from).
-uint8_t sculptureExact(int gx, int gy);
-
 constexpr double kSculptureScale = 40.584511f;  // 255 / 2 pi in single precision
 
 // A rough arctangent (error below 1e-5) only picks the starting step; the thresholds decide.

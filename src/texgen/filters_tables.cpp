@@ -61,11 +61,6 @@ void buildHalf(SculptureHalf& half, bool right, int offset) {
 
 }  // namespace
 
-uint8_t sculptureExact(int gx, int gy) {
-  if (gx == 0) return gy > 0 ? 196 : gy == 0 ? 128 : 64;
-  return static_cast<uint8_t>(sculptureSigned(gx > 0, static_cast<double>(gy) / gx) & 255);
-}
-
 const SculptureTable& sculptureTable() {
   static const SculptureTable& table = *[] {
     static SculptureTable t;
