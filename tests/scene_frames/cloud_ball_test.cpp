@@ -1,0 +1,19 @@
+// The cloud-ball scene on captured frames: the camera that draws a frame was placed after the
+// previous frame.
+#include <gtest/gtest.h>
+
+#include "../support/capture.h"
+
+namespace {
+
+bool samePixels(const Frame& a, const Frame& b) { return a.picture.pixels == b.picture.pixels; }
+
+// Nothing else in the scene carries over between frames, so a frame depends on the frame before
+// it only through the camera. From the scene start (26673): at 1 and 2 fps the frame before
+// 30000 is 29673 in both cases; at 1 and 3 fps the frame before 30500 is 29673 and 30339.
+TEST(CloudBall, CameraFollowsThePreviousFrame) {
+  EXPECT_TRUE(samePixels(captureFrame(30000, 160, 120, 1), captureFrame(30000, 160, 120, 2)));
+  EXPECT_FALSE(samePixels(captureFrame(30500, 160, 120, 1), captureFrame(30500, 160, 120, 3)));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The wave-grid scene on captured frames: cut-out pictures cover the moving grids.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "../support/capture.h"
+
+namespace {
+
+struct Point {
+  int x, y;
+};
+
+int channelDistance(const Frame& a, const Frame& b, Point p) {
+  int most = 0;
+  for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(a.at(p.x, p.y)[c] - b.at(p.x, p.y)[c]));
+  return most;
+}
+
+// At 320x240: opaque spots of the standing quilsen1 and (upside down) mabre1 pictures, of the
+// first timed picture, and two spots where only the grids show.
+constexpr Point kStanding[] = {{75, 180}, {160, 80}};
+constexpr Point kTimed[] = {{128, 200}, {130, 170}, {165, 215}};
+constexpr Point kGrid[] = {{20, 20}, {300, 40}};
+
+// Drawn over the grids with SRC_ALPHA, ONE_MINUS_SRC_ALPHA, an opaque picture pixel is the picture
+// alone, whatever the grids below it do. The first timed picture is at alpha >= 0.9996 in both
+// frames (2466 and 2576 ms into its window) and absent before 10525.
+TEST(WaveGrid, PicturesCoverTheMovingGrids) {
+  const Frame a = captureFrame(12990, 320, 240, 1);
+  const Frame b = captureFrame(13100, 320, 240, 1);
+  const Frame before = captureFrame(10000, 320, 240, 1);
+  for (Point p : kGrid) EXPECT_GT(channelDistance(a, b, p), 30) << p.x << "," << p.y;
+  for (Point p : kStanding) {
+    EXPECT_LE(channelDistance(a, b, p), 2) << p.x << "," << p.y;
+    EXPECT_LE(channelDistance(a, before, p), 2) << p.x << "," << p.y;
+  }
+  for (Point p : kTimed) {
+    EXPECT_LE(channelDistance(a, b, p), 2) << p.x << "," << p.y;
+    EXPECT_GT(channelDistance(a, before, p), 40) << p.x << "," << p.y;
+  }
+}
+
+}  // namespace
