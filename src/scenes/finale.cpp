@@ -68,8 +68,8 @@ void finaleDraw() {
   drawRibbedSheet(SheetVariant::Finale);
 
   glLoadIdentity();
-  glTranslatef(static_cast<float>(std::sin(t / 2000) / 20 - 0.2), static_cast<float>(std::cos(t / 2000) / 20 + 0.1),
-               -4);
+  glTranslatef(static_cast<float>(std::sin(t / 2000) / 20 - 0.2),
+               static_cast<float>(std::cos(t / 2000) / 20 + 0.1), -4);
   glColor4f(1, 1, 1, static_cast<float>(1 - fade(t, 3600)));
   glBindTexture(GL_TEXTURE_2D, text3Texture->textureName);
   drawPictureQuad(-1.9f, -0.4f, 0.1f, 1.1f);

@@ -50,14 +50,15 @@ void drawWavePlane(double t) {
 // other, and sheet k's bend lags sheet k - 1's by 100 ms.
 void drawSheetStack(double t) {
   using std::sin;
-  const float xa = static_cast<float>(-1 - sin(t / 1400) / 2), ya = static_cast<float>(-1 - sin(t / 1100) / 2);
-  const float xb = static_cast<float>(1 + sin(t / 1600) / 2), yb = static_cast<float>(-1 - sin(t / 1700) / 2);
-  const float xc = static_cast<float>(1 + sin(t / 1200) / 2), yc = static_cast<float>(1 + sin(t / 1300) / 2);
-  const float xd = static_cast<float>(-1 - sin(t / 1300) / 2), yd = static_cast<float>(1 + sin(t / 1600) / 2);
+  auto f = [](double v) { return static_cast<float>(v); };
+  const float xa = f(-1 - sin(t / 1400) / 2), ya = f(-1 - sin(t / 1100) / 2);
+  const float xb = f(1 + sin(t / 1600) / 2), yb = f(-1 - sin(t / 1700) / 2);
+  const float xc = f(1 + sin(t / 1200) / 2), yc = f(1 + sin(t / 1300) / 2);
+  const float xd = f(-1 - sin(t / 1300) / 2), yd = f(1 + sin(t / 1600) / 2);
   glBegin(GL_QUADS);
   for (int k = 1; k <= 20; ++k) {
-    const float zP = static_cast<float>(2 * sin((t - 100 * (k - 1)) / 1000));
-    const float zQ = static_cast<float>(2 * sin((t - 100 * k) / 1000));
+    const float zP = f(2 * sin((t - 100 * (k - 1)) / 1000));
+    const float zQ = f(2 * sin((t - 100 * k) / 1000));
     glNormal3f(0, 0, 1);
     glTexCoord2f(0, 10);
     glVertex3f(xa, ya, zP);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "../support/capture.h"
 
@@ -12,8 +13,10 @@ constexpr int kWidth = 160, kHeight = 120;
 
 double meanDifference(const Frame& a, const Frame& b) {
   double sum = 0;
-  for (size_t k = 0; k < a.picture.pixels.size(); ++k) sum += std::abs(a.picture.pixels[k] - b.picture.pixels[k]);
-  return sum / static_cast<double>(a.picture.pixels.size());
+  const std::vector<uint8_t>& pa = a.picture.pixels;
+  const std::vector<uint8_t>& pb = b.picture.pixels;
+  for (size_t k = 0; k < pa.size(); ++k) sum += std::abs(pa[k] - pb[k]);
+  return sum / static_cast<double>(pa.size());
 }
 
 // One millisecond moves the plane and the cubes by a hair, so two frames 1 ms apart look alike
