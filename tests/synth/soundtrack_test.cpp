@@ -5,6 +5,7 @@
 #include <mpg123.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -88,33 +89,41 @@ double energy(const Pcm& p, double fromMs, double lengthMs) {
   return e;
 }
 
+// The two builds come from ctest's set-up step when it ran one (VIREOLUX_SOUNDTRACK_DIR holds a.mp3,
+// a.wav, b.mp3 and b.wav), so the test processes share them; run alone, the binary builds them itself.
 class Soundtrack : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempWorkingDir();
-    report_ = new SoundtrackReport();
-    std::string error;
-    built_ = buildSoundtrack(VIREOLUX_MUSIC_DIR, "a.mp3", "a.wav", report_, &error) &&
-             buildSoundtrack(VIREOLUX_MUSIC_DIR, "b.mp3", "b.wav", &error);
-    error_ = new std::string(error);
+    error_ = new std::string();
+    const char* shared = std::getenv("VIREOLUX_SOUNDTRACK_DIR");
+    if (shared && std::ifstream(std::string(shared) + "/b.wav").good()) {
+      prefix_ = new std::string(std::string(shared) + "/");
+      built_ = true;
+    } else {
+      dir_ = new TempWorkingDir();
+      prefix_ = new std::string();
+      built_ = buildSoundtrack(VIREOLUX_MUSIC_DIR, "a.mp3", "a.wav", error_) &&
+               buildSoundtrack(VIREOLUX_MUSIC_DIR, "b.mp3", "b.wav", error_);
+    }
     if (!built_) return;
-    mp3_ = new Pcm(decodeMp3("a.mp3", error_));
-    wav_ = new Pcm(readWav16(readBytes("a.wav")));
+    mp3_ = new Pcm(decodeMp3(path("a.mp3"), error_));
+    wav_ = new Pcm(readWav16(readBytes(path("a.wav"))));
   }
   static void TearDownTestSuite() {
     delete mp3_;
     delete wav_;
     delete error_;
-    delete report_;
+    delete prefix_;
     delete dir_;
   }
   void SetUp() override {
     ASSERT_TRUE(built_) << *error_;
     ASSERT_TRUE(error_->empty()) << *error_;
   }
+  static std::string path(const char* name) { return *prefix_ + name; }
 
   static TempWorkingDir* dir_;
-  static SoundtrackReport* report_;
+  static std::string* prefix_;
   static bool built_;
   static std::string* error_;
   static Pcm* mp3_;
@@ -122,7 +131,7 @@ class Soundtrack : public ::testing::Test {
 };
 
 TempWorkingDir* Soundtrack::dir_ = nullptr;
-SoundtrackReport* Soundtrack::report_ = nullptr;
+std::string* Soundtrack::prefix_ = nullptr;
 bool Soundtrack::built_ = false;
 std::string* Soundtrack::error_ = nullptr;
 Pcm* Soundtrack::mp3_ = nullptr;
@@ -131,10 +140,10 @@ Pcm* Soundtrack::wav_ = nullptr;
 }  // namespace
 
 TEST_F(Soundtrack, TwoBuildsGiveTheSameBytes) {
-  std::vector<unsigned char> a = readBytes("a.mp3"), b = readBytes("b.mp3");
+  std::vector<unsigned char> a = readBytes(path("a.mp3")), b = readBytes(path("b.mp3"));
   ASSERT_GT(a.size(), 4000000u) << "about 192 kbit/s for three minutes";
   EXPECT_TRUE(a == b);
-  EXPECT_TRUE(readBytes("a.wav") == readBytes("b.wav"));
+  EXPECT_TRUE(readBytes(path("a.wav")) == readBytes(path("b.wav")));
   // Plain MPEG frames from the first byte: no ID3 tag in front, none (TAG) at the end.
   EXPECT_EQ(a[0], 0xFF);
   EXPECT_EQ(a[1] & 0xE0, 0xE0);
@@ -174,7 +183,6 @@ TEST_F(Soundtrack, LoudnessAndPeaksInRange) {
   double peak = truePeakDb(mp3_->left.data(), mp3_->right.data(), n);
   EXPECT_NEAR(lufs, -14.0, 1.0);
   EXPECT_LT(peak, -1.0);
-  EXPECT_NEAR(report_->master.loudnessLufs, -14.0, 0.1);
   // The WAV: nothing at full scale, no DC.
   double sum[2] = {0, 0};
   for (std::size_t i = 0; i < wav_->left.size(); ++i) {
@@ -199,23 +207,28 @@ TEST_F(Soundtrack, SilentWhenTheShowEnds) {
 }
 
 TEST_F(Soundtrack, BlueCubeAccentsStandOut) {
-  // The scene flashes at 2764 + k x 2664 ms; each flash must be louder than the other beats of its bar.
+  // The scene flashes at 2764 + k x 2664 ms; each flash must be clearly louder (5 dB in its first
+  // 120 ms) than any other beat of its bar.
   for (int k = 53; k <= 60; ++k) {
     double t = 2764.0 + k * 2664.0;
     double accent = energy(*wav_, t, 120);
     double others = 0;
     for (int beat = 1; beat < 4; ++beat) others = std::max(others, energy(*wav_, t + beat * 666.0, 120));
-    EXPECT_GT(accent, 2.0 * others) << "flash at " << t << " ms: " << 10 * std::log10(accent / others) << " dB";
+    EXPECT_GT(accent, 3.16 * others) << "flash at " << t << " ms: " << 10 * std::log10(accent / others) << " dB";
   }
 }
 
-TEST_F(Soundtrack, SectionsFollowTheSchedule) {
+TEST(ShippedScore, SectionsFollowTheSchedule) {
+  Score score;
+  std::string error;
+  ASSERT_TRUE(loadScore(VIREOLUX_MUSIC_DIR, &score, &error)) << error;
   // Scene changes of the show, in milliseconds; each opens a section of the score within 70 ms.
   const double scenes[] = {0, 9375, 26673, 37364, 58679, 80081, 90653, 111961, 122635, 143942, 165213};
-  ASSERT_EQ(report_->sections.size(), std::size(scenes));
+  ASSERT_EQ(score.sections.size(), std::size(scenes));
   for (std::size_t i = 0; i < std::size(scenes); ++i) {
-    EXPECT_NEAR(report_->sections[i].ms, scenes[i], i == 0 ? 100.0 : 70.0) << report_->sections[i].name;
+    EXPECT_NEAR(score.sections[i].ms, scenes[i], i == 0 ? 100.0 : 70.0) << score.sections[i].name;
   }
-  EXPECT_LE(report_->fadeEndMs, 175900.0);
-  EXPECT_GE(report_->samples, static_cast<int64_t>(176.5 * 44100));
+  EXPECT_GT(score.fadeStartMs, 165213.0);
+  EXPECT_LE(score.fadeEndMs, 175900.0);
+  EXPECT_GE(score.lengthMs, 176500.0);
 }

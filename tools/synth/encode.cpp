@@ -69,7 +69,7 @@ bool mp3Bytes(const float* left, const float* right, int64_t count, int sampleRa
   lame_set_VBR(gf, vbr_off);
   lame_set_brate(gf, kbps);
   lame_set_mode(gf, JOINT_STEREO);
-  lame_set_quality(gf, 2);
+  lame_set_quality(gf, 5);
   lame_set_bWriteVbrTag(gf, 0);             // the info frame would name the encoder version
   lame_set_write_id3tag_automatic(gf, 0);  // no tags at all
   if (lame_init_params(gf) < 0) {

@@ -55,6 +55,7 @@ double envelopeNext(Envelope& env) {
       out = env.releaseStart * (env.releaseTerm - env.releaseFloor) / (1.0 - env.releaseFloor);
       env.releaseTerm *= env.releaseFactor;
     }
+    env.level = out;
   }
   env.position = n + 1;
   return out;

@@ -27,7 +27,7 @@ struct Envelope {
   double distance = 1.0;
   double releaseStart = 0.0;
   double releaseTerm = 1.0;
-  double level = 0.0;
+  double level = 0.0;  // the last level returned
 };
 
 // Starts an envelope for a note held for `gateSamples` samples. Times are clamped to at least

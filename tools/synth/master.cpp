@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 #include "dsp.h"
 
@@ -206,35 +205,53 @@ void compress(std::vector<float>& left, std::vector<float>& right, double thresh
   }
 }
 
-// Sliding minimum over [n - radius, n + radius] (monotonic queue, linear time).
-std::vector<float> slidingMin(const std::vector<float>& x, int radius) {
-  std::vector<float> out(x.size());
-  std::deque<std::size_t> q;
+// Sliding minimum over [n - radius, n + radius] (monotonic queue in a ring, linear time).
+void slidingMin(const std::vector<float>& x, int radius, std::vector<std::size_t>& queue, std::vector<float>& out) {
   const std::size_t n = x.size();
-  std::size_t next = 0;
+  queue.resize(static_cast<std::size_t>(2 * radius + 2));
+  const std::size_t cap = queue.size();
+  std::size_t head = 0, size = 0, next = 0;
+  auto at = [&](std::size_t k) -> std::size_t& { return queue[(head + k) % cap]; };
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t hi = std::min(n - 1, i + radius);
     while (next <= hi) {
-      while (!q.empty() && x[q.back()] >= x[next]) q.pop_back();
-      q.push_back(next++);
+      while (size > 0 && x[at(size - 1)] >= x[next]) --size;
+      at(size++) = next++;
     }
-    while (q.front() + radius < i) q.pop_front();
-    out[i] = x[q.front()];
+    while (at(0) + radius < i) {
+      head = (head + 1) % cap;
+      --size;
+    }
+    out[i] = x[at(0)];
   }
-  return out;
 }
+
+// Buffers for the limiter, kept across the level-finding rounds (the piece is millions of samples;
+// allocating them afresh each round costs more than the arithmetic).
+struct LimiterScratch {
+  std::vector<float> need, held, gain;
+  std::vector<std::size_t> queue;
+};
 
 // Gain curve that keeps gain x peak under the ceiling. The sliding minimum looks ahead by
 // `radius`; the release recovers slowly; the centred average of half that width keeps every
 // sample at or under the gain its own peak needs (each averaged value already saw that peak).
-std::vector<float> limiterGain(const std::vector<float>& peaks, double gain, double ceiling, double* minGain) {
+// The result is in scratch.gain.
+void limiterGain(const std::vector<float>& peaks, double gain, double ceiling, LimiterScratch& scratch,
+                 double* minGain) {
   const int radius = 96;
-  std::vector<float> need(peaks.size());
-  for (std::size_t n = 0; n < peaks.size(); ++n) {
-    double p = peaks[n] * gain;
-    need[n] = static_cast<float>(p > ceiling ? ceiling / p : 1.0);
+  const std::size_t n = peaks.size();
+  std::vector<float>& need = scratch.need;
+  std::vector<float>& held = scratch.held;
+  std::vector<float>& out = scratch.gain;
+  need.resize(n);
+  held.resize(n);
+  out.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    double p = peaks[i] * gain;
+    need[i] = static_cast<float>(p > ceiling ? ceiling / p : 1.0);
   }
-  std::vector<float> held = slidingMin(need, radius);
+  slidingMin(need, radius, scratch.queue, held);
   const double recover = 1.0 - std::exp(-1.0 / (0.080 * kSampleRate));
   double r = 1.0;
   for (float& h : held) {
@@ -242,9 +259,7 @@ std::vector<float> limiterGain(const std::vector<float>& peaks, double gain, dou
     h = static_cast<float>(r);
   }
   const int half = radius / 2;
-  std::vector<float> out(held.size());
   double sum = 0.0;
-  const std::size_t n = held.size();
   auto at = [&](int64_t i) { return i < 0 || i >= static_cast<int64_t>(n) ? 1.0 : static_cast<double>(held[i]); };
   for (int i = -half; i <= half; ++i) sum += at(i);
   double lowest = 1.0;
@@ -256,7 +271,6 @@ std::vector<float> limiterGain(const std::vector<float>& peaks, double gain, dou
     sum += at(static_cast<int64_t>(i) + half + 1) - at(static_cast<int64_t>(i) - half);
   }
   *minGain = lowest;
-  return out;
 }
 
 double fadeGain(int64_t n, const MasterSettings& s) {
@@ -300,9 +314,10 @@ void masterProcess(std::vector<float>& left, std::vector<float>& right, const Ma
   // more slowly than the level once the limiter works hard, so corrections after the first use
   // the slope seen so far (a secant step), which lands within a few hundredths in a few rounds.
   double lastGain = 0.0, lastMeasured = 0.0;
+  LimiterScratch scratch;
   for (int round = 0; round < 8; ++round) {
-    std::vector<float> curve = limiterGain(peaks, dbToGain(gainDb), ceiling, &minGain);
-    applyOutput(left, right, curve, dbToGain(gainDb), s, outL, outR);
+    limiterGain(peaks, dbToGain(gainDb), ceiling, scratch, &minGain);
+    applyOutput(left, right, scratch.gain, dbToGain(gainDb), s, outL, outR);
     double measured = integratedLoudness(outL.data(), outR.data(), count, kSampleRate);
     if (!std::isfinite(measured)) break;
     double miss = s.targetLufs - measured;

@@ -79,4 +79,8 @@ inline double oscillatorNext(Oscillator& osc, double step) {
   return v;
 }
 
+// Adds `gain` x the next `count` samples into `out`, at a fixed step: the same samples as
+// oscillatorNext, with the waveform chosen once per block instead of once per sample.
+void oscillatorAdd(Oscillator& osc, double step, double gain, double* out, int count);
+
 }  // namespace synth

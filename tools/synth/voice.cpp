@@ -117,50 +117,58 @@ void renderSynthNote(const Patch& p, const NoteEvent& e, const AutomationCurve& 
   double vibPhase = 0.0, vibMul = 1.0;
   double driveGain = 1.0 + p.drive;
 
-  for (int64_t n = 0; n < span; ++n) {
-    int64_t at = e.start + n;
-    if (at >= bufferLength) break;
-    double fe = envelopeNext(fenv);
-    if (n % kControlInterval == 0) {
-      double cut = automationValue(cutoffCurve, at, baseLog2) + p.filterEnvOctaves * fe + staticOctaves;
-      double q = resonanceToQ(automationValue(resonanceCurve, at, p.resonance));
-      svfSet(fl, std::exp2(std::clamp(cut, 3.0, 15.0)), q, kSampleRate);
-      fr.k = fl.k;
-      fr.a1 = fl.a1;
-      fr.a2 = fl.a2;
-      fr.a3 = fl.a3;
-      if (p.vibratoCents > 0.0) {
-        // The vibrato fades in over the first half second so short notes stay in tune.
-        double depth = p.vibratoCents * std::min(1.0, static_cast<double>(n) / (0.5 * kSampleRate));
-        vibMul = std::exp2(depth * sinCycle(vibPhase) / 1200.0);
-        vibPhase += p.vibratoHz * kControlInterval / kSampleRate;
+  const int64_t end = std::min(span, bufferLength - e.start);
+  double bl[kControlInterval], br[kControlInterval];
+  for (int64_t n0 = 0; n0 < end; n0 += kControlInterval) {
+    const int count = static_cast<int>(std::min<int64_t>(kControlInterval, end - n0));
+    const int64_t at0 = e.start + n0;
+    // Control rate: the filter envelope's level at the block's start sets the block's cutoff.
+    double cut = automationValue(cutoffCurve, at0, baseLog2) + p.filterEnvOctaves * fenv.level + staticOctaves;
+    double q = resonanceToQ(automationValue(resonanceCurve, at0, p.resonance));
+    svfSet(fl, std::exp2(std::clamp(cut, 3.0, 15.0)), q, kSampleRate);
+    fr.k = fl.k;
+    fr.a1 = fl.a1;
+    fr.a2 = fl.a2;
+    fr.a3 = fl.a3;
+    if (p.vibratoCents > 0.0) {
+      // The vibrato fades in over the first half second so short notes stay in tune.
+      double depth = p.vibratoCents * std::min(1.0, static_cast<double>(n0) / (0.5 * kSampleRate));
+      vibMul = std::exp2(depth * sinCycle(vibPhase) / 1200.0);
+      vibPhase += p.vibratoHz * kControlInterval / kSampleRate;
+    }
+    for (int i = 0; i < count; ++i) bl[i] = br[i] = 0.0;
+    for (int c = 0; c < copies; ++c) {
+      // Both oscillators of a copy share its place in the stereo field.
+      double one[kControlInterval] = {};
+      oscillatorAdd(osc1[c], step1[c] * vibMul, 1.0, one, count);
+      if (useOsc2) oscillatorAdd(osc2[c], step2[c] * vibMul, p.osc2Level, one, count);
+      for (int i = 0; i < count; ++i) {
+        bl[i] += one[i] * wl[c];
+        br[i] += one[i] * wr[c];
       }
     }
-    double sl = 0.0, sr = 0.0;
-    for (int c = 0; c < copies; ++c) {
-      double s = oscillatorNext(osc1[c], step1[c] * vibMul);
-      if (useOsc2) s += p.osc2Level * oscillatorNext(osc2[c], step2[c] * vibMul);
-      sl += s * wl[c];
-      sr += s * wr[c];
+    for (int i = 0; i < count; ++i) {
+      envelopeNext(fenv);
+      double sl = bl[i], sr = br[i];
+      if (p.noiseLevel > 0.0) {
+        double nz = p.noiseLevel * noiseNext(noise);
+        sl += nz;
+        sr += nz;
+      }
+      double yl, yr;
+      if (stereo) {
+        yl = svfPick(svfProcess(fl, sl), p.filter);
+        yr = svfPick(svfProcess(fr, sr), p.filter);
+      } else {
+        yl = yr = svfPick(svfProcess(fl, 0.5 * (sl + sr)), p.filter);
+      }
+      if (p.drive > 0.0) {
+        yl = softClip(yl * driveGain);
+        yr = softClip(yr * driveGain);
+      }
+      double a = envelopeNext(amp) * velGain;
+      addSample(left, right, at0 + i, yl * a, yr * a);
     }
-    if (p.noiseLevel > 0.0) {
-      double nz = p.noiseLevel * noiseNext(noise);
-      sl += nz;
-      sr += nz;
-    }
-    double yl, yr;
-    if (stereo) {
-      yl = svfPick(svfProcess(fl, sl), p.filter);
-      yr = svfPick(svfProcess(fr, sr), p.filter);
-    } else {
-      yl = yr = svfPick(svfProcess(fl, 0.5 * (sl + sr)), p.filter);
-    }
-    if (p.drive > 0.0) {
-      yl = softClip(yl * driveGain);
-      yr = softClip(yr * driveGain);
-    }
-    double a = envelopeNext(amp) * velGain;
-    addSample(left, right, at, yl * a, yr * a);
   }
 }
 
