@@ -33,4 +33,13 @@ TEST(FlareField, FlaresRebornTogetherRecedeTogether) {
       for (int c = 0; c < 3; ++c) EXPECT_GE(int{f.at(x, y)[c]}, 240) << x << "," << y;
 }
 
+// 37364 is the flare field's first frame, with the golden sphere of its standing picture at
+// (107, 62) of a 160x120 frame; at 37363 the cloud ball's blue cubes are there.
+TEST(FlareField, StartsAtItsBoundaryMillisecond) {
+  const Frame cubes = captureFrame(37363, 160, 120, 1);
+  const Frame flares = captureFrame(37364, 160, 120, 1);
+  EXPECT_LT(cubes.at(107, 62)[0], cubes.at(107, 62)[2]);
+  EXPECT_GT(flares.at(107, 62)[0], flares.at(107, 62)[2]);
+}
+
 }  // namespace
