@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "layers.h"
 #include "pixel.h"
@@ -50,28 +52,32 @@ inline float fastCosineWeight(const CosineTable& table, float f) {
   return cosineWeight(f);
 }
 
-// The state a sampling loop keeps: the layer and the last fractions seen, since rows and columns
-// often repeat them.
+// The state a sampling loop keeps: the layer and a small cache of weights by the bit pattern
+// of the fraction, since rows and columns often repeat fractions (a row shifted by a constant,
+// a column offset by a constant plus the row number). A weight is a function of its fraction
+// alone, so a hit gives the very same float; the empty slots hold the all-ones pattern, a NaN
+// whose weight is NaN, as cosineWeight gives for it.
 struct FastSampler {
+  static constexpr int kCacheBits = 10;
   const uint8_t* base;
   const CosineTable& table;
-  float lastFx = 0.0f, lastWx = 0.0f, lastFy = 0.0f, lastWy = 0.0f;
+  uint32_t keys[1 << kCacheBits];
+  float weights[1 << kCacheBits];
 
-  FastSampler(int layer) : base(layers[layer]), table(cosineTable()) {}
-
-  float weightX(float f) {
-    if (f != lastFx) {
-      lastFx = f;
-      lastWx = fastCosineWeight(table, f);
-    }
-    return lastWx;
+  FastSampler(int layer) : base(layers[layer]), table(cosineTable()) {
+    for (uint32_t& k : keys) k = 0xFFFFFFFFu;
+    for (float& w : weights) w = std::numeric_limits<float>::quiet_NaN();
   }
-  float weightY(float f) {
-    if (f != lastFy) {
-      lastFy = f;
-      lastWy = fastCosineWeight(table, f);
+
+  float weight(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    const uint32_t slot = (bits * 2654435761u) >> (32 - kCacheBits);
+    if (keys[slot] != bits) {
+      keys[slot] = bits;
+      weights[slot] = fastCosineWeight(table, f);
     }
-    return lastWy;
+    return weights[slot];
   }
 
   // One axis of a sample: the truncated coordinate and the cosine weight of its fraction.
@@ -88,7 +94,7 @@ struct FastSampler {
     const int32_t ix = truncToInt(x), iy = truncToInt(y);
     const float fx = static_cast<float>(static_cast<double>(x) - ix);
     const float fy = static_cast<float>(static_cast<double>(y) - iy);
-    blend(Axis{ix, weightX(fx)}, Axis{iy, weightY(fy)}, out);
+    blend(Axis{ix, weight(fx)}, Axis{iy, weight(fy)}, out);
   }
 
   void blend(Axis x, Axis y, uint8_t* out) const {
