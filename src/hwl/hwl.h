@@ -41,7 +41,8 @@ constexpr int kHwlMaxLevels = 16;      // tables hold L + 2 <= 18 entries
 constexpr int kHwlMaxDimension = 8192; // larger pictures are refused before anything is allocated
 
 // The file header, byte for byte as stored (little-endian, no padding). Fields are read by value;
-// the struct is packed, so do not take the address of a member.
+// the struct is packed, so do not take the address of a member or bind a reference to one
+// (gtest macros do: compare +header.width).
 #pragma pack(push, 1)
 struct HwlHeader {
   char magic[3];            // "HWL"; never checked

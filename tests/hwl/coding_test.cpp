@@ -245,17 +245,17 @@ TEST(HwlFile, WriteThenReadReproducesPlanesTablesAndCounts) {
     ScaleTable tables[3];
     ASSERT_TRUE(readHwlStreamsMemory(bytes.data(), bytes.size(), "mem", header, planes, tables).ok());
     EXPECT_EQ(std::memcmp(header.magic, "HWL", 3), 0);
-    EXPECT_EQ(header.width, c.width);
-    EXPECT_EQ(header.depth, c.depth);
-    EXPECT_EQ(header.levels, c.levels);
+    EXPECT_EQ(+header.width, c.width);
+    EXPECT_EQ(+header.depth, c.depth);
+    EXPECT_EQ(+header.levels, c.levels);
 
     const int channels = c.depth == 24 ? 3 : 1;
     size_t expectedSize = kHwlHeaderSize + channels * (c.levels + 2) * 8;
     for (int ch = 0; ch < 3; ++ch) {
-      EXPECT_EQ(header.valueBits[ch], c.bits[ch]);
+      EXPECT_EQ(+header.valueBits[ch], c.bits[ch]);
       if (ch >= channels) {
-        EXPECT_EQ(header.symbolCount[ch], 0u);  // grey: unused counts are written 0
-        EXPECT_EQ(header.valueCount[ch], 0u);
+        EXPECT_EQ(+header.symbolCount[ch], 0u);  // grey: unused counts are written 0
+        EXPECT_EQ(+header.valueCount[ch], 0u);
         continue;
       }
       const Tokens t = [&] {
@@ -266,8 +266,8 @@ TEST(HwlFile, WriteThenReadReproducesPlanesTablesAndCounts) {
         v.resize(vc);
         return Tokens{s, v};
       }();
-      EXPECT_EQ(header.symbolCount[ch], t.symbols.size());
-      EXPECT_EQ(header.valueCount[ch], t.values.size());
+      EXPECT_EQ(+header.symbolCount[ch], t.symbols.size());
+      EXPECT_EQ(+header.valueCount[ch], t.values.size());
       expectedSize += (t.symbols.size() + 3) / 4 + (t.values.size() * c.bits[ch] + 7) / 8;
       EXPECT_EQ(planes[ch], q.planes[ch]) << "channel " << ch;
       for (int i = 0; i < c.levels + 2; ++i) EXPECT_EQ(tables[ch][i], q.tables[ch][i]);

@@ -83,7 +83,7 @@ TEST(HwlDecode, PicturesDecodeLikeThePlainPipeline) {
     std::vector<uint8_t> pixels;
     HwlResult r = decodeHwlMemory(bytes.data(), bytes.size(), "mem", header, pixels);
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(header.depth, c.channels == 3 ? 24 : 8);
+    EXPECT_EQ(+header.depth, c.channels == 3 ? 24 : 8);
     ASSERT_EQ(pixels.size(), size_t(c.width) * c.height * (c.channels == 3 ? 4 : 1));
     if (c.channels == 3) {
       for (size_t i = 3; i < pixels.size(); i += 4) ASSERT_EQ(pixels[i], 0);
@@ -110,7 +110,7 @@ TEST(HwlDecode, GreyEncoderSettingWritesAGreyFile) {
   HwlHeader header;
   std::vector<uint8_t> pixels;
   ASSERT_TRUE(decodeHwlMemory(bytes.data(), bytes.size(), "g", header, pixels).ok());
-  EXPECT_EQ(header.depth, 8);
+  EXPECT_EQ(+header.depth, 8);
   EXPECT_EQ(pixels.size(), 32u * 32u);
 }
 
@@ -200,7 +200,7 @@ TEST(HwlDecode, RefusedHeadersAndShortFiles) {
     EXPECT_NE(r.message.find("pic.hwl"), std::string::npos) << r.message;
     EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
     EXPECT_TRUE(pixels.empty()) << c.what;
-    EXPECT_EQ(header.depth, h.depth) << "the header is filled in every case";
+    EXPECT_EQ(+header.depth, +h.depth) << "the header is filled in every case";
   }
   // Cut anywhere (one byte short, inside the tables, inside the header): a short read.
   for (size_t size : {good.size() - 1, size_t(kHwlHeaderSize + 10), size_t(20), size_t(0)}) {
