@@ -154,9 +154,13 @@ class Distortions : public ::testing::Test {
 };
 
 TEST(FastSampler, WeightsEqualCosineWeightOverSpreadFractions) {
-  // Every 509th float of [0, 1) and its negative, plus the smallest ones, where the table path
-  // hands over to the exact formula.
+  // Every 509th float of [0, 1) and its negative, and every multiple of 2^-16 (the fractions of
+  // coordinates from 128 up, read from the grid table).
   const CosineTable& table = cosineTable();
+  for (int i = 0; i < 65536; ++i) {
+    const float f = std::ldexp(static_cast<float>(i), -16);
+    ASSERT_EQ(fastCosineWeight(table, f), cosineWeight(f)) << f;
+  }
   for (uint32_t bits = 0; bits < 0x3F800000u; bits += 509) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
@@ -169,7 +173,7 @@ TEST_F(Distortions, FastSamplerEqualsSampleLayer) {
   fillRandom(1, 3);
   FastSampler sampler(1);
   std::mt19937 rng(5);
-  std::uniform_real_distribution<float> near(-70.0f, 70.0f), far(-3e9f, 3e9f);
+  std::uniform_real_distribution<float> near(-70.0f, 70.0f), wide(-3000.0f, 3000.0f), far(-3e9f, 3e9f);
   auto check = [&](float x, float y) {
     uint8_t fast[3], exact[3];
     sampler.sample(x, y, fast);
@@ -177,6 +181,7 @@ TEST_F(Distortions, FastSamplerEqualsSampleLayer) {
     ASSERT_TRUE(std::memcmp(fast, exact, 3) == 0) << x << "," << y;
   };
   for (int i = 0; i < 200000; ++i) check(near(rng), near(rng));
+  for (int i = 0; i < 100000; ++i) check(wide(rng), wide(rng));
   for (int i = 0; i < 2000; ++i) check(far(rng), near(rng));
   for (float v : {0.0f, -0.0f, 0.5f, -0.5f, 31.5f, 1e-30f, 3e38f, -3e38f, kInf, -kInf, kNaN})
     for (float u : {0.25f, 7.0f, v}) {
@@ -217,6 +222,20 @@ TEST_F(Distortions, SampledOperationsMatchTheirDefinitions) {
     }
     expectBoth(refLogPol(1), logPolLayer, "logPol");
   }
+}
+
+TEST_F(Distortions, SampledOperationsMatchOnALargerLayer) {
+  // Coordinates of 128 and more take the sampler's grid-table weights.
+  ASSERT_TRUE(initLayers(256, 128));
+  fillRandom(1, 5);
+  fillRandom(3, 6);
+  expectBoth(refSine(1, 0.05f, 8.0f, 0.07f, 6.0f), [](int a, int b) { sineDistort(a, b, 0.05f, 8.0f, 0.07f, 6.0f); }, "sine");
+  expectBoth(refTwirl(1, 2.0f, 0.3f), [](int a, int b) { twirlLayer(a, b, 2.0f, 0.3f); }, "twirl");
+  expectBoth(refTunnel(1, 32.0f), [](int a, int b) { tunnelDistort(a, b, 32.0f); }, "tunnel");
+  expectBoth(refLogPol(1), logPolLayer, "logPol");
+  const Bytes want = refMap(1, 3, 0.7f, -0.4f);
+  mapDistort(1, 3, 2, 0.7f, -0.4f);
+  EXPECT_EQ(snapshot(2), want) << "map";
 }
 
 TEST_F(Distortions, WholePixelOperationsMatchTheirDefinitions) {
