@@ -293,8 +293,8 @@ void printRateDistortion() {
     int bits[3];
     double threshold;
   };
-  const Setting settings[] = {{{8, 7, 7}, 0}, {{8, 6, 6}, 1}, {{7, 6, 6}, 2}, {{7, 5, 5}, 4},
-                              {{6, 4, 4}, 8}};
+  const Setting settings[] = {{{8, 7, 7}, 0}, {{8, 6, 6}, 2}, {{7, 5, 5}, 2}, {{7, 5, 5}, 4},
+                              {{6, 4, 4}, 8}, {{5, 3, 3}, 12}};
   const int bgra[3] = {2, 1, 0}, rgbOrder[3] = {0, 1, 2};
   tjhandle tj = tjInitDecompress();
   std::printf("%dx%d colour pictures; HWL levels 4; JPEG 4:2:0 at the quality whose size is "

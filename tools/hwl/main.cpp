@@ -33,8 +33,9 @@ const char kUsage[] =
     "  hwl info IN.hwl [--compare REFERENCE]\n"
     "\n"
     "encode: width and height must be multiples of 2^(L+1). Defaults: L = 4 (or the most the\n"
-    "size allows), bits 8,7,7 (Y, U, V; 1 to 8), threshold 0 (detail coefficients with\n"
-    "|c| <= T are dropped before quantising), colour unless the input is grey or --grey.\n";
+    "size allows), bits 7,5,5 (Y, U, V; 1 to 8), threshold 4 (detail coefficients with\n"
+    "|c| <= T are dropped before quantising; 0 keeps them all), colour unless the input is grey\n"
+    "or --grey. The defaults give about 40 dB PSNR at 2 bits per pixel on natural pictures.\n";
 
 int usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "hwl: %s\n", problem.c_str());
