@@ -127,7 +127,7 @@ TEST(Score, DamagedFilesAreNamedWithLineAndReason) {
       {2, "section a 0\n  ramp syn osc1 0 1\nend 4\n", "cannot be automated"},
       {2, "section a 0\n  play tune\nend 4\nsection b 5\n", "nothing may follow"},
       {2, "length_ms 10000\nfade_ms 9000 20000\nsection a 0\nend 4\n", "the fade ends after length_ms"},
-      {2, "section a 0\nend 99999\n", "beyond 10 minutes"},
+      {2, "section a 0\nend 99999\n", "beyond 5 minutes"},
   };
   for (const Case& c : cases) {
     std::string files[3] = {kInstruments, kPatterns, kArrangement};
@@ -140,12 +140,12 @@ TEST(Score, DamagedFilesAreNamedWithLineAndReason) {
 }
 
 TEST(Score, WorkIsBoundedForHugeLoops) {
-  // One beat of 16 empty steps, looped for ten minutes, thousands of times over: refused quickly.
+  // One beat of 16 empty steps, looped for five minutes, two hundred times over: refused quickly.
   std::string patterns = "pattern p 16\n";
   for (int i = 0; i < 64; ++i) patterns += "  syn . . . . . . . . . . . . . . . .\n";
-  std::string arrangement = "tempo 300\nlength_ms 600000\nsection a 0\n";
+  std::string arrangement = "tempo 300\nlength_ms 300000\nsection a 0\n";
   for (int i = 0; i < 200; ++i) arrangement += "  play p\n";
-  arrangement += "end 2990\n";
+  arrangement += "end 1490\n";
   Score s;
   std::string error;
   EXPECT_FALSE(compileScore(text(kInstruments, patterns, arrangement), &s, &error));

@@ -19,9 +19,11 @@ struct Buses {
       : dryL(n), dryR(n), delayL(n), delayR(n), reverbL(n), reverbR(n) {}
 };
 
-// Levels one instrument's track into the buses over [from, to).
-void mixTrack(const Score& score, int index, const std::vector<float>& duck, const std::vector<float>& trackL,
-              const std::vector<float>& trackR, int64_t from, int64_t to, Buses& b) {
+// Levels one instrument's track into the buses over [from, to), clearing the track behind it: the
+// track buffers start at zero and every note lies inside a mixed stretch, so they are zero again for
+// the next instrument without a separate pass.
+void mixTrack(const Score& score, int index, const std::vector<float>& duck, std::vector<float>& trackL,
+              std::vector<float>& trackR, int64_t from, int64_t to, Buses& b) {
   const Patch& p = score.instruments[index];
   const auto& curves = score.automation[index];
   auto curve = [&](AutoParam a) -> const AutomationCurve& { return curves[static_cast<int>(a)]; };
@@ -55,6 +57,8 @@ void mixTrack(const Score& score, int index, const std::vector<float>& duck, con
     double d = p.duck > 0.0 ? 1.0 - p.duck * duck[n] : 1.0;
     double l = trackL[n] * gl * d;
     double r = trackR[n] * gr * d;
+    trackL[n] = 0.0f;
+    trackR[n] = 0.0f;
     b.dryL[n] += static_cast<float>(l);
     b.dryR[n] += static_cast<float>(r);
     b.delayL[n] += static_cast<float>(l * dSend);
@@ -102,10 +106,6 @@ void renderScore(const Score& score, std::vector<float>* left, std::vector<float
       } else {
         spans.emplace_back(e.start, end);
       }
-    }
-    for (const auto& [from, to] : spans) {
-      std::fill(trackL.begin() + from, trackL.begin() + to, 0.0f);
-      std::fill(trackR.begin() + from, trackR.begin() + to, 0.0f);
     }
     for (const NoteEvent& e : score.events) {
       if (e.instrument != static_cast<int>(i) || e.start >= count) continue;

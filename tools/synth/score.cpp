@@ -19,7 +19,7 @@ constexpr std::size_t kMaxFileBytes = 1 << 20;
 constexpr int kMaxSteps = 4096;
 constexpr int kMaxChordNotes = 8;
 constexpr std::size_t kMaxEvents = 1000000;
-constexpr double kMaxLengthMs = 600000.0;
+constexpr double kMaxLengthMs = 300000.0;  // five minutes: about 1 GB of mix buses at most
 // Step visits while compiling: bounds the work of many empty lanes looped over a long section.
 constexpr int64_t kMaxStepVisits = 50000000;
 
@@ -642,7 +642,7 @@ bool compileScore(const ScoreText& text, Score* score, std::string* error) {
                         error))
     return false;
   if (score->beatToMs(score->endBeat) > kMaxLengthMs) {
-    *error = text.arrangementName + ": the end beat lies beyond 10 minutes";
+    *error = text.arrangementName + ": the end beat lies beyond 5 minutes";
     return false;
   }
   return compileSections(text.arrangementName, patterns, sections, score, error);
