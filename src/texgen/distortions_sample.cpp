@@ -73,28 +73,37 @@ void twirlLayer(int source, int destination, float angle, float radius) {
     const float a = static_cast<float>(static_cast<double>(angle) * t * t * k);
     return Rotation{std::cos(static_cast<double>(a)), std::sin(static_cast<double>(a))};
   };
+  // Rows cy - k and cy + k, and columns cx - m and cx + m, share dx^2 + dy^2: each row pair
+  // fetches the rotations once per |dx|.
+  std::vector<Rotation> row(static_cast<size_t>(cx) + 1);
   FastSampler sampler(kScratch);
-  for (int y = 0; y < h; ++y) {
-    const int dy = y - cy;
-    uint8_t* out = pixelAt(destination, 0, y);
-    for (int x = 0; x < w; ++x) {
-      const int dx = x - cx;
-      const int64_t dist2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
-      Rotation r;
+  for (int ady = 0; ady <= cy; ++ady) {
+    for (size_t m = 0; m < row.size(); ++m) {
+      const int64_t dist2 = static_cast<int64_t>(m) * static_cast<int64_t>(m) + static_cast<int64_t>(ady) * ady;
       if (static_cast<size_t>(dist2) < slots) {
         if (table[dist2].c == kUnknown) table[dist2] = rotation(dist2);
-        r = table[dist2];
+        row[m] = table[dist2];
       } else {
-        r = rotation(dist2);
+        row[m] = rotation(dist2);
       }
-      if (r.c == kOutside) {
-        // Sampling at the pixel itself returns it unchanged.
-        std::memcpy(out + 3 * x, pixelAt(kScratch, x, y), 3);
-        continue;
+    }
+    for (int side = 0; side < 2; ++side) {
+      const int y = side == 0 ? cy - ady : cy + ady;
+      if (y >= h || (side == 1 && ady == 0)) continue;  // the centre row once
+      const int dy = y - cy;
+      uint8_t* out = pixelAt(destination, 0, y);
+      for (int x = 0; x < w; ++x) {
+        const int dx = x - cx;
+        const Rotation& r = row[static_cast<size_t>(dx < 0 ? -dx : dx)];
+        if (r.c == kOutside) {
+          // Sampling at the pixel itself returns it unchanged.
+          std::memcpy(out + 3 * x, pixelAt(kScratch, x, y), 3);
+          continue;
+        }
+        const float u = static_cast<float>(dx * r.c - dy * r.s + cx);
+        const float v = static_cast<float>(dx * r.s + dy * r.c + cy);
+        sampler.sample(u, v, out + 3 * x);
       }
-      const float u = static_cast<float>(dx * r.c - dy * r.s + cx);
-      const float v = static_cast<float>(dx * r.s + dy * r.c + cy);
-      sampler.sample(u, v, out + 3 * x);
     }
   }
 }
