@@ -1,5 +1,6 @@
 // Wavelet image decoding speed beside libjpeg-turbo (quality-85 JPEG) and libpng, on the same
-// 512 x 512 colour picture; rates are output pixels per second (items = pixels).
+// 512 x 512 colour picture (HWL at the encoder's defaults); rates are output pixels per second
+// (items = pixels).
 //
 //   bench_hwl                 the benchmarks
 //   bench_hwl --rd_table      file size and PSNR of HWL at a few settings beside JPEG at
@@ -227,6 +228,7 @@ void BM_HwlDecode(benchmark::State& state) {
   setRate(state);
 }
 BENCHMARK(BM_HwlDecode)->Unit(benchmark::kMillisecond);
+
 
 void BM_JpegDecode(benchmark::State& state) {
   const std::vector<uint8_t> jpeg = encodeJpeg(benchPicture(), 85);

@@ -60,12 +60,21 @@ HwlResult readHwlStreams(const std::string& fileName, HwlHeader& header,
 HwlResult readHwlStreamsMemory(const uint8_t* data, size_t size, const std::string& name,
                                HwlHeader& header, std::vector<int32_t> planes[3],
                                ScaleTable tables[3]);
+// Work buffers of one decode, kept together so that each is allocated once per picture.
+struct HwlDecodeBuffers {
+  std::vector<int32_t> coefficients;
+  std::vector<uint8_t> values;
+  std::vector<double> planes[3];
+  std::vector<double> scratch;
+};
+
 // The decoder's reading path: from memory when `data` is not null, else from the named file.
-// Each channel's plane goes to sink(channel, plane) as soon as it is complete; the buffer is
-// reused for the next channel.
+// Each channel's plane goes to sink(channel, plane) as soon as it is complete; the plane and the
+// unpacked values live in `buffers` and are reused for the next channel.
 HwlResult readHwlChannels(const uint8_t* data, size_t size, const std::string& fileName,
                           HwlHeader& header, ScaleTable tables[3],
-                          const std::function<void(int, const int32_t*)>& sink);
+                          const std::function<void(int, const int32_t*)>& sink,
+                          HwlDecodeBuffers& buffers);
 // From an open stream positioned at a header; a short read fails with "Stream read error".
 // Allocation stays bounded by the plane size whatever the stream's counts claim.
 HwlResult readHwlStreamsFrom(std::istream& stream, HwlHeader& header,

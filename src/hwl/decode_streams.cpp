@@ -219,7 +219,8 @@ struct Reporter {
 // the sink's to keep (it is moved from) or to leave for the next channel.
 template <class Sink>
 HwlResult readStreams(ByteSource& src, const Reporter& report, HwlHeader& header,
-                      ScaleTable tables[3], Sink&& sink) {
+                      ScaleTable tables[3], Sink&& sink, std::vector<int32_t>& plane,
+                      std::vector<uint8_t>& values) {
   uint8_t raw[kHwlHeaderSize];
   if (!src.read(raw, sizeof raw)) return report.shortRead("inside its 36-byte header");
   std::memcpy(&header, raw, sizeof raw);
@@ -254,8 +255,7 @@ HwlResult readStreams(ByteSource& src, const Reporter& report, HwlHeader& header
   // least one coefficient with at most two symbols and one value. This keeps allocation bounded
   // by the plane size even for a stream whose length is unknown.
   const size_t total = static_cast<size_t>(header.width) * header.height;
-  std::vector<uint8_t> symbolBuffer, valueBuffer, values;
-  std::vector<int32_t> plane;
+  std::vector<uint8_t> symbolBuffer, valueBuffer;
   for (int c = 0; c < channels; ++c) {
     const int bits = header.valueBits[c];
     const uint64_t n = header.symbolCount[c], m = header.valueCount[c];
@@ -287,25 +287,32 @@ HwlResult readStreams(ByteSource& src, const Reporter& report, HwlHeader& header
 
 namespace {
 
-auto keepPlanes(std::vector<int32_t> planes[3]) {
-  return [planes](int c, std::vector<int32_t>& plane) { planes[c] = std::move(plane); };
-}
+// The reader's own planes: each channel's plane is moved out and a fresh one started.
+struct KeptPlanes {
+  std::vector<int32_t>* planes;
+  std::vector<int32_t> plane;
+  std::vector<uint8_t> values;
+  void operator()(int c, std::vector<int32_t>& p) { planes[c] = std::move(p); }
+};
 
 }  // namespace
 
 HwlResult readHwlChannels(const uint8_t* data, size_t size, const std::string& fileName,
                           HwlHeader& header, ScaleTable tables[3],
-                          const std::function<void(int, const int32_t*)>& sink) {
+                          const std::function<void(int, const int32_t*)>& sink,
+                          HwlDecodeBuffers& buffers) {
   auto forward = [&](int c, std::vector<int32_t>& plane) { sink(c, plane.data()); };
   if (data) {
     MemorySource src(data, size);
-    return readStreams(src, {fileName, false}, header, tables, forward);
+    return readStreams(src, {fileName, false}, header, tables, forward, buffers.coefficients,
+                       buffers.values);
   }
   FILE* file = nullptr;
   HwlResult opened = openHwlFile(fileName, file);
   if (!opened.ok()) return opened;
   FileSource src(file);
-  return readStreams(src, {fileName, false}, header, tables, forward);
+  return readStreams(src, {fileName, false}, header, tables, forward, buffers.coefficients,
+                     buffers.values);
 }
 
 HwlResult openHwlFile(const std::string& fileName, FILE*& file) {
@@ -326,18 +333,21 @@ HwlResult readHwlStreams(const std::string& fileName, HwlHeader& header,
   HwlResult opened = openHwlFile(fileName, file);
   if (!opened.ok()) return opened;
   FileSource src(file);
-  return readStreams(src, {fileName, false}, header, tables, keepPlanes(planes));
+  KeptPlanes kept{planes, {}, {}};
+  return readStreams(src, {fileName, false}, header, tables, kept, kept.plane, kept.values);
 }
 
 HwlResult readHwlStreamsMemory(const uint8_t* data, size_t size, const std::string& name,
                                HwlHeader& header, std::vector<int32_t> planes[3],
                                ScaleTable tables[3]) {
   MemorySource src(data, size);
-  return readStreams(src, {name, false}, header, tables, keepPlanes(planes));
+  KeptPlanes kept{planes, {}, {}};
+  return readStreams(src, {name, false}, header, tables, kept, kept.plane, kept.values);
 }
 
 HwlResult readHwlStreamsFrom(std::istream& stream, HwlHeader& header,
                              std::vector<int32_t> planes[3], ScaleTable tables[3]) {
   StreamSource src(stream);
-  return readStreams(src, {"", true}, header, tables, keepPlanes(planes));
+  KeptPlanes kept{planes, {}, {}};
+  return readStreams(src, {"", true}, header, tables, kept, kept.plane, kept.values);
 }

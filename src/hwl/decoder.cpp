@@ -1,42 +1,42 @@
 // The decode driver: header, streams, dequantisation, inverse transform, bytes.
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "coding.h"
 
 namespace {
 
 // Each channel is dequantised as soon as its tokens are decoded, so one integer plane serves all
-// three; the real planes are not zero-filled first because dequantisation writes every value.
-// At the peak a colour picture holds its three real planes, one scratch plane and the output.
+// three. At the peak a colour picture holds its three real planes, one scratch plane and the
+// output.
 HwlResult decode(const uint8_t* data, size_t size, const std::string& name, HwlHeader& header,
-                 std::vector<uint8_t>& pixels) {
+                 std::vector<uint8_t>& pixels, HwlDecodeBuffers& buffers) {
   pixels.clear();
   ScaleTable tables[3];
-  std::unique_ptr<double[]> real[3];
-  HwlResult result = readHwlChannels(data, size, name, header, tables, [&](int c, const int32_t* q) {
-    const size_t total = static_cast<size_t>(header.width) * header.height;
-    real[c].reset(new double[total]);
-    dequantisePlane(q, real[c].get(), header.width, header.height, header.levels, tables[c]);
-  });
+  std::vector<double>* real = buffers.planes;
+  HwlResult result = readHwlChannels(
+      data, size, name, header, tables,
+      [&](int c, const int32_t* q) {
+        real[c].resize(static_cast<size_t>(header.width) * header.height);
+        dequantisePlane(q, real[c].data(), header.width, header.height, header.levels, tables[c]);
+      },
+      buffers);
   if (!result.ok()) return result;
 
   const int width = header.width, height = header.height, levels = header.levels;
   const size_t total = static_cast<size_t>(width) * height;
   const int channels = header.depth == 24 ? 3 : 1;
-  {
-    std::unique_ptr<double[]> scratch(new double[total]);
-    for (int c = 0; c < channels; ++c)
-      inverseWaveletWith(real[c].get(), real[c].get(), width, height, width, levels, scratch.get());
-  }
+  buffers.scratch.resize(total);
+  for (int c = 0; c < channels; ++c)
+    inverseWaveletWith(real[c].data(), real[c].data(), width, height, width, levels,
+                       buffers.scratch.data());
   if (channels == 1) {
     pixels.resize(total);
-    planeToGrey(real[0].get(), width, height, pixels.data());
+    planeToGrey(real[0].data(), width, height, pixels.data());
   } else {
     // The same numbers as inverseWaveletColour followed by planesToBgra, without R, G, B planes.
     pixels.resize(total * 4);
-    yuvToBgra(real[0].get(), real[1].get(), real[2].get(), width, height, pixels.data());
+    yuvToBgra(real[0].data(), real[1].data(), real[2].data(), width, height, pixels.data());
   }
   return {};
 }
@@ -57,11 +57,13 @@ HwlResult readHwlHeader(const std::string& fileName, HwlHeader& header) {
 }
 
 HwlResult decodeHwl(const std::string& fileName, HwlHeader& header, std::vector<uint8_t>& pixels) {
-  return decode(nullptr, 0, fileName, header, pixels);
+  HwlDecodeBuffers buffers;
+  return decode(nullptr, 0, fileName, header, pixels, buffers);
 }
 
 HwlResult decodeHwlMemory(const uint8_t* data, size_t size, const std::string& name,
                           HwlHeader& header, std::vector<uint8_t>& pixels) {
   static const uint8_t empty = 0;  // a null pointer would mean "read the file"
-  return decode(data ? data : &empty, data ? size : 0, name, header, pixels);
+  HwlDecodeBuffers buffers;
+  return decode(data ? data : &empty, data ? size : 0, name, header, pixels, buffers);
 }
