@@ -107,18 +107,22 @@ TEST_F(Data, ScriptsReplayTiledInTheirHue) {
       if (c == s.dominant) continue;
       EXPECT_GT(mean[s.dominant], mean[c] * 1.2) << "channel " << c;
     }
-    // Seamless: the step from the last column to the first (and last row to first) is no larger
-    // than a typical step between neighbours inside the picture.
-    double inside = 0, seamX = 0, seamY = 0;
-    for (int y = 0; y < n; ++y)
-      for (int c = 0; c < 3; ++c) {
-        seamX += std::abs(channel(n - 1, y, c) - channel(0, y, c));
-        seamY += std::abs(channel(y, n - 1, c) - channel(y, 0, c));
-        for (int x = 0; x + 1 < n; ++x) inside += std::abs(channel(x + 1, y, c) - channel(x, y, c));
-      }
-    inside /= n - 1;
-    EXPECT_LT(seamX, inside * 2 + n * 3);
-    EXPECT_LT(seamY, inside * 2 + n * 3);
+    // Seamless: the step from the last column to the first (and from the last row to the first)
+    // is like the steps on either side of it; a seam stands out as a jump between smooth steps.
+    auto columnStep = [&](int a, int b) {
+      double sum = 0;
+      for (int y = 0; y < n; ++y)
+        for (int c = 0; c < 3; ++c) sum += std::abs(channel(a, y, c) - channel(b, y, c));
+      return sum;
+    };
+    auto rowStep = [&](int a, int b) {
+      double sum = 0;
+      for (int x = 0; x < n; ++x)
+        for (int c = 0; c < 3; ++c) sum += std::abs(channel(x, a, c) - channel(x, b, c));
+      return sum;
+    };
+    EXPECT_LE(columnStep(n - 1, 0), 2 * std::max(columnStep(n - 2, n - 1), columnStep(0, 1)) + n);
+    EXPECT_LE(rowStep(n - 1, 0), 2 * std::max(rowStep(n - 2, n - 1), rowStep(0, 1)) + n);
     std::free(pixels);
   }
 }

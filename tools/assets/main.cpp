@@ -73,6 +73,14 @@ bool run(const std::string& recipes, const std::string& outDir, const std::strin
                 sb.bytes.size(), sb.commands, sb.size);
     if (!previewDir.empty()) {
       if (!writePng(previewDir + "/" + name + ".png", sb.size, sb.size, 3, sb.rgb.data(), error)) return fail(error);
+      // Two by two copies show whether the seams match.
+      const int n = sb.size;
+      std::vector<uint8_t> tiled(static_cast<size_t>(4) * n * n * 3);
+      for (int y = 0; y < 2 * n; ++y)
+        for (int x = 0; x < 2 * n; ++x)
+          for (int ch = 0; ch < 3; ++ch)
+            tiled[(static_cast<size_t>(y) * 2 * n + x) * 3 + ch] = sb.rgb[(static_cast<size_t>(y % n) * n + x % n) * 3 + ch];
+      if (!writePng(previewDir + "/" + name + "-tiled.png", 2 * n, 2 * n, 3, tiled.data(), error)) return fail(error);
       sheet.push_back({std::string(name) + ".tex", sb.size, sb.rgb, {}, SheetAlpha::None});
     }
   }

@@ -27,25 +27,33 @@ void supersample(Canvas& c, int n, F f) {
 }  // namespace
 
 bool renderCloud(const PictureContext&, Canvas& c, std::string&) {
-  // Density of a puff: a round core with billowing edges, reaching exactly 0 before r = 0.86 so
-  // the picture's border (and the coarse wavelet blocks touching it) stay fully transparent.
+  // A puff made of overlapping soft balls (a cauliflower outline) with fine billows, lit from the
+  // upper left. Its density reaches exactly 0 before r = 0.86, so the border, and the coarse
+  // wavelet blocks that touch it, stay fully transparent.
+  struct Ball {
+    double x, y, r;
+  };
+  static const Ball balls[] = {{0.0, 0.0, 0.5},     {-0.3, -0.1, 0.36}, {0.3, -0.08, 0.37}, {-0.14, 0.26, 0.36},
+                               {0.18, 0.27, 0.34},  {0.0, -0.3, 0.33}, {-0.38, 0.16, 0.27}, {0.4, 0.18, 0.25}};
   supersample(c, 4, [](double u, double v) {
+    double field = 0, lit = 0;
+    for (const Ball& b : balls) {
+      const double dx = u - b.x, dy = v - b.y;
+      const double q = (dx * dx + dy * dy) / (b.r * b.r);
+      const double f = std::exp(-2.2 * q);
+      field += f;
+      // Light from the upper left: each ball is brighter on that side.
+      lit += f * (0.75 + 0.35 * clamp01(0.5 + (-dx + dy) / (b.r * 1.6)));
+    }
+    const double shade = field > 0 ? lit / field : 1.0;
+    const double billow = fbm(Vec3{u * 5.0 + 1.3, v * 5.0 - 0.7, 0.4}, 4, 11u);
+    double d = 1.0 - std::exp(-0.85 * field * (0.55 + 0.9 * billow));
     const double r = std::sqrt(u * u + v * v);
-    const double angle = std::atan2(v, u);
-    const Vec3 dir{std::cos(angle) * 1.6, std::sin(angle) * 1.6, 0.5};
-    const double billow = fbm(dir, 3, 7u) - 0.5;
-    const double edge = 0.64 + 0.13 * billow;
-    double d = 1.0 - smoothstep(0.0, edge, r);
-    d = d * d * (1.4 - 0.4 * d);
-    d *= 0.82 + 0.36 * fbm(Vec3{u * 4.0 + 3.1, v * 4.0, 1.7}, 4, 11u);
-    d *= 1.0 - smoothstep(0.70, 0.86, r);
-    d = clamp01(d);
-    // Lit from above left: the puff's upper side is a touch brighter, the lower a touch bluer.
-    const double lit = 0.9 + 0.1 * clamp01(0.5 + 0.7 * (v - u) * 0.7);
+    d *= 1.0 - smoothstep(0.45, 0.86, r);
     // Drawn with blending by its own blue and added: what shows is value * blue, so the square
     // root gives a shown brightness equal to the density.
-    const double s = std::sqrt(d);
-    return Vec3{s * lit, s * lit, s};
+    const double s = std::sqrt(clamp01(d));
+    return Vec3{s * clamp01(shade), s * clamp01(shade * 0.97 + 0.03), s};
   });
   for (double& cv : c.cover) cv = 1;
   return true;

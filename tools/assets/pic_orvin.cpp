@@ -17,6 +17,9 @@ struct OrvinParams {
 // A gear lying in the xz plane: a toothed rim, a thin web with round holes, a hub.
 double gear(Vec3 p, double radius, int teeth, double thickness) {
   const double r = std::sqrt(p.x * p.x + p.z * p.z);
+  // Far from the gear a plain cylinder bound will do and spares the trigonometry.
+  const double bound = std::max(r - radius * 1.13, std::fabs(p.y) - thickness);
+  if (bound > 0.05) return bound;
   const double a = std::atan2(p.z, p.x);
   const double tooth = std::clamp(std::cos(a * teeth) * 2.5, -1.0, 1.0) * 0.5 + 0.5;
   const double outer = r - (radius + tooth * radius * 0.12);

@@ -21,8 +21,9 @@ int pick(bool porcelain, int m) { return porcelain ? kPorcelain : m; }
 double column(Vec3 p, int& m, bool porcelain, double twist, double height) {
   double d = sdCylinder(p - Vec3{0, -height - 0.1, 0}, 0.1, 0.55, 0.04);
   m = pick(porcelain, kCopper);
-  Vec3 q = rotY(p, p.y * twist);
-  const double col = sdBox(q, Vec3{0.17, height, 0.17}, 0.05) * 0.75;
+  // The twisted column lies inside a cylinder of radius 0.25; the twist is only worked out near it.
+  const double colBound = sdCylinder(p, height, 0.26);
+  const double col = colBound > 0.05 ? colBound : sdBox(rotY(p, p.y * twist), Vec3{0.17, height, 0.17}, 0.05) * 0.75;
   if (col < d) { d = col; m = pick(porcelain, kGold); }
   const Vec3 top = p - Vec3{0, height + 0.38, 0};
   const double ball = sdSphere(top, 0.3);
@@ -44,8 +45,14 @@ double orrery(Vec3 p, int& m, bool porcelain) {
     const Vec3 q = rotX(rotZ(p, tilts[k][0]), tilts[k][1]);
     const double ring = sdTorus(q, radii[k], 0.028);
     if (ring < d) { d = ring; m = pick(porcelain, kCopper); }
-    const double a = 0.8 + k * 2.1;
-    const double moon = sdSphere(q - Vec3{std::cos(a) * radii[k], 0, std::sin(a) * radii[k]}, 0.09 + 0.03 * k);
+    static const struct Moons {
+      Vec3 at[3];
+      Moons() {
+        const double r[3] = {0.85, 1.05, 1.25};
+        for (int i = 0; i < 3; ++i) at[i] = Vec3{std::cos(0.8 + i * 2.1) * r[i], 0, std::sin(0.8 + i * 2.1) * r[i]};
+      }
+    } moons;
+    const double moon = sdSphere(q - moons.at[k], 0.09 + 0.03 * k);
     if (moon < d) { d = moon; m = pick(porcelain, kIvory); }
   }
   // A slim stand below.
@@ -62,6 +69,8 @@ double pillars(Vec3 p, int& m, bool porcelain) {
   m = pick(porcelain, kCopper);
   for (int k = 0; k < 5; ++k) {
     const double x = -1.8 + k * 0.9;
+    // Every part of a pillar lies within 0.45 of its axis: farther away it cannot be nearer.
+    if (std::fabs(p.x - x) - 0.45 > d) continue;
     const double h = 0.35 + 0.22 * k - (k == 4 ? 0.3 : 0.0);
     Vec3 q = p - Vec3{x, -0.97 + h, 0};
     // Turned profile: radius varies with height like a lathe piece.

@@ -19,10 +19,19 @@ double emblemDistance(const Vec3& p, int& m, const void*) {
   if (ring2 < d) { d = ring2; m = kChrome; }
   const double core = sdSphere(p, 0.45);
   if (core < d) { d = core; m = kCore; }
+  // Beads on a tilted circle; the whole circle is skipped when the point is far from it.
+  static const struct Beads {
+    Vec3 at[9];
+    Beads() {
+      for (int k = 0; k < 9; ++k) at[k] = rotZ(Vec3{std::cos(k * 0.698) * 1.7, 0, std::sin(k * 0.698) * 1.7}, 0.45);
+    }
+  } beads;
+  const Vec3 tilted = rotZ(p, -0.45);
+  const double nearCircle = std::sqrt(std::pow(std::sqrt(tilted.x * tilted.x + tilted.z * tilted.z) - 1.7, 2) +
+                                      tilted.y * tilted.y) - 0.1;
+  if (nearCircle > d) return d;
   for (int k = 0; k < 9; ++k) {
-    const double a = k * 0.698;
-    const Vec3 c = rotZ(Vec3{std::cos(a) * 1.7, 0, std::sin(a) * 1.7}, 0.45);
-    const double bead = sdSphere(p - c, 0.06 + 0.02 * (k % 3));
+    const double bead = sdSphere(p - beads.at[k], 0.06 + 0.02 * (k % 3));
     if (bead < d) { d = bead; m = kBead; }
   }
   return d;

@@ -36,7 +36,6 @@ const std::vector<PictureKind>& pictureKinds() {
 }
 
 void composeOwnAlpha(Canvas& c, double minOpacity) {
-  bleedColour(c, 3);
   for (size_t i = 0; i < c.rgb.size(); ++i) {
     const Vec3 col = c.rgb[i];
     const double lum = clamp01(0.3 * col.x + 0.59 * col.y + 0.11 * col.z);
@@ -44,7 +43,10 @@ void composeOwnAlpha(Canvas& c, double minOpacity) {
     // Opacity grows with brightness but never drops below minOpacity inside the shape, so the
     // shape stays solid while its shadows turn a deeper, slightly clearer blue.
     const double opacity = a * (minOpacity + (1.0 - minOpacity) * std::sqrt(lum));
-    c.rgb[i] = Vec3{clamp01(col.x), clamp01(col.y), opacity};
+    // Blue is both a colour and the opacity, so at a partly covered edge pixel blue shows
+    // weakened by the coverage. Red and green are weakened the same way, keeping the edge the
+    // same hue as the shape instead of a yellow fringe.
+    c.rgb[i] = Vec3{clamp01(col.x) * a, clamp01(col.y) * a, opacity};
   }
 }
 

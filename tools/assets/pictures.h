@@ -61,7 +61,7 @@ bool renderHelikopter2(const PictureContext&, Canvas&, std::string&);
 // Shared finishing steps.
 // Own alpha: shaded colour (display values, not darkened at edges) and coverage become a picture
 // whose blue is the opacity and whose red and green carry the shading, so that it reads as a light,
-// blue-white shape when blended by its own blue.
+// blue-white shape when blended by its own blue. Outside the shape everything is black.
 void composeOwnAlpha(Canvas& c, double minOpacity);
 // Mask pictures: spreads the shape's colour a few pixels past its silhouette, so that filtering
 // at the edge mixes in shape colour instead of black (no dark halo), and keeps black beyond.

@@ -98,10 +98,12 @@ double ambientOcclusion(const SdfScene& s, Vec3 p, Vec3 n) {
 // A photographer's studio: dark floor, soft grey walls, two bright soft boxes up left and right.
 Vec3 environment(Vec3 d) {
   const double up = d.y;
-  Vec3 c = mix(Vec3{0.03, 0.03, 0.035}, Vec3{0.25, 0.27, 0.32}, smoothstep(-0.2, 0.6, up));
+  Vec3 c = mix(Vec3{0.06, 0.05, 0.05}, Vec3{0.42, 0.42, 0.46}, smoothstep(-0.3, 0.7, up));
+  // A warm horizon band gives polished metal a bright edge to reflect.
+  c += Vec3{0.5, 0.4, 0.3} * std::exp(-up * up * 18.0);
   const Vec3 box1 = normalize(Vec3{-0.6, 0.7, 0.4}), box2 = normalize(Vec3{0.8, 0.35, 0.3});
-  c += Vec3{2.2, 2.1, 2.0} * std::pow(std::max(0.0, dot(d, box1)), 40.0);
-  c += Vec3{0.9, 1.0, 1.2} * std::pow(std::max(0.0, dot(d, box2)), 25.0);
+  c += Vec3{2.6, 2.45, 2.2} * std::pow(std::max(0.0, dot(d, box1)), 30.0);
+  c += Vec3{0.9, 1.0, 1.2} * std::pow(std::max(0.0, dot(d, box2)), 20.0);
   return c;
 }
 

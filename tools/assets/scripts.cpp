@@ -20,7 +20,7 @@ const Operation* operationNamed(const std::string& name) {
 int fieldsUsed(const Operation& op) {
   int n = 0;
   for (int i = 0; i < op.argCount; ++i) {
-    const ArgForm& a = op.args[i];
+    const auto& a = op.args[i];
     if (a.kind == ArgKind::Bailout) continue;
     n = std::max(n, a.field + 1);
     if (a.kind == ArgKind::RealDiff) n = std::max(n, a.other + 1);
