@@ -74,7 +74,6 @@ HwlResult decodeHwl(const std::string& fileName, HwlHeader& header, std::vector<
 HwlResult decodeHwlMemory(const uint8_t* data, size_t size, const std::string& name,
                           HwlHeader& header, std::vector<uint8_t>& pixels);
 
-
 // ---- Encoding ----
 
 // An 8-bit picture in memory: channels 1 (grey) or 3 (R, G, B interleaved), rows top first,

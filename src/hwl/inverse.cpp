@@ -82,6 +82,14 @@ void verticalPass(const double* src, double* out, int width, int n, int stride) 
   }
 }
 
+// The horizontal pass over one row: n low-pass values followed by n high-pass values.
+void rowPairs(const double* lo, const double* hi, int n, double* out) {
+  plainPairs(lo, hi, n, out, out + 1, 2);
+  for (int b = 1; b < n - 1; ++b)
+    if (isZero(bitsAt(hi + b)))
+      flatPair(lo + b, hi + b, 1, b == 1, b == n - 2, out + 2 * b, out + 2 * b + 1);
+}
+
 }  // namespace
 
 void reconstructPairs(const double* lo, const double* hi, int step, int n, double* out,
@@ -109,7 +117,7 @@ void inverseWaveletWith(double* src, double* dst, int w, int h, int stride, int 
   const int n = w / 2;
   for (int y = 0; y < rows; ++y) {
     const double* row = scratch + static_cast<ptrdiff_t>(y) * stride;
-    reconstructPairs(row, row + n, 1, n, dst + static_cast<ptrdiff_t>(y) * stride, 1);
+    rowPairs(row, row + n, n, dst + static_cast<ptrdiff_t>(y) * stride);
   }
 }
 
