@@ -58,6 +58,22 @@ double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return 10.0 * std::log10(255.0 * 255.0 * a.size() / se);
 }
 
+double psnrWhere(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::vector<uint8_t>& weight) {
+  if (a.size() != b.size() || a.size() != weight.size() || a.empty()) return 0;
+  double se = 0;
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); i += 3) {
+    if (weight[i] == 0) continue;
+    for (size_t c = 0; c < 3; ++c) {
+      const double d = static_cast<double>(a[i + c]) - b[i + c];
+      se += d * d;
+    }
+    n += 3;
+  }
+  if (n == 0 || se == 0) return 99.0;
+  return 10.0 * std::log10(255.0 * 255.0 * n / se);
+}
+
 bool encodePicture(const std::string& name, const EncodeRecipe& recipe, const std::vector<uint8_t>& rgb,
                    const std::string& dir, EncodedFile& out, std::string& error) {
   HwlPicture pic;

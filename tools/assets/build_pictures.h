@@ -33,3 +33,6 @@ bool encodePicture(const std::string& name, const EncodeRecipe& recipe, const st
                    const std::string& dir, EncodedFile& out, std::string& error);
 
 double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+// The same over the pixels whose weight (R, G, B picture, red used) is not 0: the part of a
+// cut-out picture that its mask lets through.
+double psnrWhere(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const std::vector<uint8_t>& weight);

@@ -97,11 +97,14 @@ bool run(const std::string& recipes, const std::string& outDir, const std::strin
   };
 
   size_t total = 0;
-  std::printf("%-20s %8s %6s %8s  %s\n", "picture", "bytes", "size", "PSNR dB", "levels bits threshold");
-  auto report = [&](const EncodedFile& e, const EncodeRecipe& r) {
+  // PSNR is over the whole picture; for a picture with a mask also over the part the mask shows.
+  std::printf("%-20s %8s %6s %8s %9s  %s\n", "picture", "bytes", "size", "PSNR dB", "in shape", "levels bits threshold");
+  auto report = [&](const EncodedFile& e, const EncodeRecipe& r, double inShape) {
     total += e.bytes;
-    std::printf("%-20s %8zu %6d %8.2f  %d %d/%d/%d %.2f\n", (e.name + ".hwl").c_str(), e.bytes, e.size, e.psnr,
-                r.levels, r.bits[0], r.bits[1], r.bits[2], r.threshold);
+    char shape[16] = "";
+    if (inShape > 0) std::snprintf(shape, sizeof shape, "%.2f", inShape);
+    std::printf("%-20s %8zu %6d %8.2f %9s  %d %d/%d/%d %.2f\n", (e.name + ".hwl").c_str(), e.bytes, e.size, e.psnr,
+                shape, r.levels, r.bits[0], r.bits[1], r.bits[2], r.threshold);
   };
   for (const PictureKind& kind : pictureKinds()) {
     if (!only.empty() && only != kind.name) continue;
@@ -114,14 +117,17 @@ bool run(const std::string& recipes, const std::string& outDir, const std::strin
     if (!kind.render(ctx, c, error)) return fail(std::string(kind.name) + ": " + error);
     EncodedFile colour, mask;
     if (!encodePicture(kind.name, r, canvasBytes(c), outDir, colour, error)) return fail(error);
-    report(colour, r);
-    if (kind.alpha == AlphaKind::Mask) {
+    if (kind.alpha != AlphaKind::Mask) {
+      report(colour, r, 0);
+    } else {
       EncodeRecipe mr;
       const std::string maskName = std::string(kind.name) + "_alpha";
       if (!recipeFor(maskName, mr)) return fail(error);
       if (mr.size != r.size) return fail(recipes + "/pictures.txt: " + maskName + " must have the size of " + kind.name);
-      if (!encodePicture(maskName, mr, coverageBytes(c), outDir, mask, error)) return fail(error);
-      report(mask, mr);
+      const std::vector<uint8_t> coverage = coverageBytes(c);
+      if (!encodePicture(maskName, mr, coverage, outDir, mask, error)) return fail(error);
+      report(colour, r, psnrWhere(colour.source, colour.decoded, coverage));
+      report(mask, mr, 0);
     }
     if (!previewDir.empty()) {
       if (!writePng(previewDir + "/" + kind.name + ".png", r.size, r.size, 3, colour.decoded.data(), error))

@@ -104,8 +104,8 @@ double quilsenDistance(const Vec3& p, int& m, const void* params) {
 
 Surface quilsenSurface(int m, const Vec3& p, const Vec3&, const void*) {
   switch (m) {
-    case kCopper: return metalSurface({0.95, 0.5, 0.3}, 70);
-    case kGold: return metalSurface({1.0, 0.76, 0.34}, 110);
+    case kCopper: return metalSurface({0.95, 0.46, 0.26}, 70);
+    case kGold: return metalSurface({1.0, 0.7, 0.26}, 110);
     case kIvory: {
       const double grain = fbm(p * 6.0, 3, 5u);
       return glazeSurface(Vec3{0.92, 0.86, 0.74} * (0.9 + 0.15 * grain), 0.1, 60);

@@ -66,6 +66,56 @@ void renderEmblem(Canvas& c, double aspect, double yaw, double pitch, double dis
   for (size_t i = 0; i < c.rgb.size(); ++i) c.rgb[i] = c.rgb[i] * c.cover[i];  // over black
 }
 
+// The graphic band of intro2: glowing glass beads riding a chrome wire bent into a sine wave,
+// warm at the left and cool at the right, wide enough to fill the band as it slides.
+enum { kWire = 10, kWaveBead = 11 };
+
+double waveY(double x) { return 0.38 * std::sin(x * 1.35 + 0.4); }
+
+double waveDistance(const Vec3& p, int& m, const void*) {
+  // The wire: capsules along the curve, only the few segments near p.
+  double d = 1e9;
+  const double step = 0.15;
+  const int k0 = static_cast<int>(std::floor((p.x + 3.6) / step));
+  for (int k = k0 - 2; k <= k0 + 2; ++k) {
+    const double xa = -3.6 + k * step, xb = xa + step;
+    if (xa < -3.6 || xb > 3.6 + 1e-9) continue;
+    d = std::min(d, sdCapsule(p, Vec3{xa, waveY(xa), 0}, Vec3{xb, waveY(xb), 0}, 0.035));
+  }
+  m = kWire;
+  for (int k = 0; k < 11; ++k) {
+    const double x = -3.0 + k * 0.6;
+    const double r = 0.13 + 0.07 * std::fabs(std::sin(k * 1.7));
+    const double bead = sdSphere(p - Vec3{x, waveY(x), 0}, r);
+    if (bead < d) { d = bead; m = kWaveBead; }
+  }
+  return d;
+}
+
+Surface waveSurface(int m, const Vec3& p, const Vec3& n, const void*) {
+  if (m == kWire) return metalSurface({0.9, 0.92, 0.98}, 100);
+  const double t = clamp01((p.x + 3.2) / 6.4);
+  const Vec3 tint = mix(Vec3{1.5, 0.45, 0.1}, Vec3{0.15, 0.5, 1.7}, t);
+  Surface s = glazeSurface(tint * 0.3, 0.35, 150);
+  // Brighter where the bead faces the viewer: a glowing core inside glass.
+  s.emission = tint * (0.25 + 0.75 * std::pow(std::fabs(n.z), 3.0));
+  return s;
+}
+
+void renderWave(Canvas& c) {
+  SdfScene s;
+  s.distance = waveDistance;
+  s.surface = waveSurface;
+  s.boundCentre = {};
+  s.boundRadius = 3.8;
+  s.aspect = static_cast<double>(c.width) / c.height;
+  studioLights(s, {1.4, 1.35, 1.3}, {0.3, 0.45, 0.9}, {0.6, 0.7, 1.2});
+  s.lights[0].direction = normalize(Vec3{-0.3, 0.8, 0.7});
+  orbitCamera(s, {0, 0, 0}, 0, 8, 6.4, 20);
+  renderSdf(s, c);
+  for (size_t i = 0; i < c.rgb.size(); ++i) c.rgb[i] = c.rgb[i] * c.cover[i];  // over black
+}
+
 // Adds a soft glow of the picture onto itself.
 void addGlow(Canvas& c, double sigma, double strength) {
   Canvas g = c;
@@ -152,10 +202,10 @@ bool renderIntro2(const PictureContext& ctx, Canvas& c, std::string& error) {
   big.tracking = n * 0.008;
   while (measureText(big, (*title)[0]) > n * 0.9) big.size *= 0.95;
   if (!gradientText(c, big, (*title)[0], n * 0.5, n * 0.235, {1.0, 0.95, 0.8}, {1.0, 0.55, 0.2}, error)) return false;
-  // Band 2 (rows 33..76 %): a strip of glowing beads on a wave, ray-marched into the band.
+  // Band 2 (rows 33..76 %): glowing beads on a wire wave, ray-marched into the band.
   const int bandTop = static_cast<int>(n * 0.36), bandHeight = static_cast<int>(n * 0.38);
   Canvas band = makeCanvas(c.width, bandHeight);
-  renderEmblem(band, static_cast<double>(band.width) / band.height, 0, 62, 3.6);
+  renderWave(band);
   for (int y = 0; y < bandHeight; ++y)
     for (int x = 0; x < c.width; ++x) c.at(x, y + bandTop) = c.at(x, y + bandTop) + band.at(x, y);
   // Band 3 (rows 76..100 %): the subtitle.

@@ -52,18 +52,22 @@ void composeOwnAlpha(Canvas& c, double minOpacity) {
 
 void bleedColour(Canvas& c, int radius) {
   const int w = c.width, h = c.height;
-  std::vector<double> weight(c.cover);
+  // ring[i]: 0 inside the shape, k when the pixel was reached in pass k, -1 not yet reached.
+  std::vector<int> ring(c.rgb.size(), -1);
   std::vector<Vec3> col(c.rgb.size());
-  for (size_t i = 0; i < col.size(); ++i) col[i] = c.rgb[i] * (weight[i] > 0 ? 1.0 : 0.0);
-  for (size_t i = 0; i < weight.size(); ++i) weight[i] = weight[i] > 0 ? 1.0 : 0.0;
-  // Each pass fills empty pixels with the mean of their filled neighbours.
-  for (int pass = 0; pass < radius; ++pass) {
-    std::vector<double> nw(weight);
-    std::vector<Vec3> nc(col);
+  for (size_t i = 0; i < col.size(); ++i)
+    if (c.cover[i] > 0) {
+      ring[i] = 0;
+      col[i] = c.rgb[i];
+    }
+  // Each pass gives unreached pixels the mean colour of their reached neighbours.
+  for (int pass = 1; pass <= radius; ++pass) {
+    std::vector<int> nextRing(ring);
+    std::vector<Vec3> nextCol(col);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const size_t i = static_cast<size_t>(y) * w + x;
-        if (weight[i] > 0) continue;
+        if (ring[i] >= 0) continue;
         Vec3 sum{};
         int n = 0;
         for (int dy = -1; dy <= 1; ++dy)
@@ -71,12 +75,14 @@ void bleedColour(Canvas& c, int radius) {
             const int xx = x + dx, yy = y + dy;
             if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
             const size_t j = static_cast<size_t>(yy) * w + xx;
-            if (weight[j] > 0) { sum += col[j]; ++n; }
+            if (ring[j] >= 0) { sum += col[j]; ++n; }
           }
-        if (n > 0) { nc[i] = sum / n; nw[i] = 1; }
+        if (n > 0) { nextCol[i] = sum / n; nextRing[i] = pass; }
       }
-    weight.swap(nw);
-    col.swap(nc);
+    ring.swap(nextRing);
+    col.swap(nextCol);
   }
-  c.rgb.swap(col);
+  // Beyond the spread the picture is black. A hard stop there is cheaper to code than a fade
+  // (a few large coefficients instead of many small ones), and nothing there is ever seen.
+  for (size_t i = 0; i < col.size(); ++i) c.rgb[i] = ring[i] < 0 ? Vec3{} : col[i];
 }
