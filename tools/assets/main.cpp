@@ -1,5 +1,5 @@
-// vireolux-assets: writes every texture script and picture of data/ from the recipes under
-// assets/, and PNG previews plus a contact sheet for review.
+// vireolux-assets: writes every texture script, picture and the soundtrack of data/ from the
+// recipes under assets/, and PNG previews plus a contact sheet (and the soundtrack's WAV) for review.
 //
 //   vireolux-assets --recipes DIR --out DIR [--preview DIR] [--only NAME]
 //
@@ -17,6 +17,7 @@
 #include "pictures.h"
 #include "png_out.h"
 #include "scripts.h"
+#include "soundtrack.h"
 #include "text_render.h"
 
 namespace {
@@ -139,6 +140,16 @@ bool run(const std::string& recipes, const std::string& outDir, const std::strin
                             : kind.alpha == AlphaKind::Mask ? SheetAlpha::Mask : SheetAlpha::None;
       sheet.push_back({kind.name, r.size, colour.decoded, mask.decoded, sa});
     }
+  }
+  if (only.empty() || only == "ostravel") {
+    // The soundtrack, from the score in assets/music; its WAV goes beside the previews.
+    synth::SoundtrackReport music;
+    const std::string wav = previewDir.empty() ? "" : previewDir + "/ostravel.wav";
+    if (!synth::buildSoundtrack(recipes + "/music", outDir + "/ostravel.mp3", wav, &music, &error))
+      return fail(error);
+    std::printf("%-20s %.2f s, %.2f LUFS, true peak %.2f dBTP\n", "ostravel.mp3",
+                static_cast<double>(music.samples) / synth::kSampleRate, music.master.loudnessLufs,
+                music.master.truePeakDbtp);
   }
   if (!only.empty()) return true;
   std::printf("all pictures: %zu bytes of %zu allowed\n", total, kPictureBudget);
