@@ -22,7 +22,7 @@ wait_named() {
   for _ in $(seq 100); do
     wid=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$wid" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before the window '$1' showed"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before the window '$1' showed: $(cat "$work/stderr" 2>/dev/null)"
     sleep 0.1
   done
   fail "no window '$1' within 10 s"

@@ -48,6 +48,7 @@ TEST(DemoScript, EveryMillisecondBelongsToItsSceneAndBoundariesToTheLaterOne) {
 TEST(DemoScript, SetUpRunsOncePerScene) {
   TestGlContext gl;
   camera = new Camera(0, 0, 0, 0, 0, -1, 0, 1, 0);
+  particles = new ParticleSystem(400);  // the flare field sets its flares up
   buildTimeline();
   elapsedMs = 26673;
   setupTable[26673]();
@@ -63,6 +64,8 @@ TEST(DemoScript, SetUpRunsOncePerScene) {
   EXPECT_EQ(setupState, kFlareFieldCode);
   delete camera;
   camera = nullptr;
+  delete particles;
+  particles = nullptr;
   clearTimeline();
 }
 
