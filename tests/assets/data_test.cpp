@@ -86,8 +86,8 @@ TEST_F(Data, TwoRunsWriteTheSameBytes) {
     EXPECT_EQ(readFile(entry.path()), readFile(other)) << entry.path().filename();
     ++files;
   }
-  // 4 scripts, 20 pictures and 6 masks.
-  EXPECT_EQ(files, 30u);
+  // 4 scripts, 20 pictures, 6 masks and the soundtrack.
+  EXPECT_EQ(files, 31u);
 }
 
 TEST_F(Data, ScriptsReplayTiledInTheirHue) {

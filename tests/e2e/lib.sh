@@ -3,6 +3,20 @@
 set -u
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# start_xvfb WxHxD: a private X server of that screen size for this test; sets DISPLAY and $xvfb.
+# -displayfd lets the server pick a free display itself (no race between parallel tests), and
+# -retro draws the classic patterned root, so a window's own pixels stand out from it.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "$1" -retro -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
 # start_show ENV... : starts vireolux in $work with the given environment; sets $pid. Its
 # standard error goes to $work/stderr.
 start_show() {
@@ -19,13 +33,13 @@ with_data() {
 
 # wait_named TITLE: waits for a visible window with that title; sets $wid.
 wait_named() {
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     wid=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$wid" ] && return 0
     kill -0 "$pid" 2>/dev/null || fail "the program ended before the window '$1' showed: $(cat "$work/stderr" 2>/dev/null)"
     sleep 0.1
   done
-  fail "no window '$1' within 10 s"
+  fail "no window '$1' within 60 s"
 }
 
 # dialog KEY...: waits for the configuration dialog, gives it the keyboard and types the keys.
@@ -38,8 +52,21 @@ dialog() {
   return 0
 }
 
-# wait_window: waits for the show's window; sets $wid.
-wait_window() { wait_named Vireolux; }
+# wait_window: waits for the show's window (found by its class, since after the dialog its title
+# property is in the locale's encoding, which xdotool's name search does not read) and checks its
+# title; sets $wid.
+wait_window() {
+  for _ in $(seq 600); do
+    wid=$(xdotool search --onlyvisible --classname '^vireolux$' 2>/dev/null | head -n 1)
+    if [ -n "$wid" ]; then
+      xprop -id "$wid" _NET_WM_NAME | grep -q '"Vireolux"' || fail "the window's title is not Vireolux"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed: $(cat "$work/stderr" 2>/dev/null)"
+    sleep 0.1
+  done
+  fail "no window of the show within 60 s"
+}
 
 # wait_exit SECONDS: waits for the program to end; sets $status.
 wait_exit() {

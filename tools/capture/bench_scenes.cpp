@@ -68,7 +68,8 @@ int benchmarkScenes(const CaptureOptions& o, double loadSeconds) {
   if (other > largestShare) largest = "the rest (loading frames, light beam)", largestShare = other;
 
   if (o.json) {
-    std::printf("{\n  \"size\": \"%dx%d\",\n", o.width, o.height);
+    std::printf("{\n  \"size\": \"%dx%d\",\n  \"renderer\": \"%s\",\n", o.width, o.height,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("  \"load\": {\"seconds\": %.4f, \"scripts\": %.4f, \"decoding\": %.4f, \"uploads\": %.4f, "
                 "\"other\": %.4f, \"largest\": \"%s\"},\n",
                 loadSeconds, p.scriptSeconds, p.decodeSeconds, p.uploadSeconds, other, largest);
@@ -83,7 +84,8 @@ int benchmarkScenes(const CaptureOptions& o, double loadSeconds) {
     std::printf("  ]\n}\n");
     return 0;
   }
-  std::printf("size %dx%d\n", o.width, o.height);
+  std::printf("size %dx%d, renderer %s\n", o.width, o.height,
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   std::printf("load %.3f s: texture scripts %.3f s (%d), picture decoding %.3f s (%d), uploads %.3f s, "
               "rest %.3f s; largest share: %s\n\n",
               loadSeconds, p.scriptSeconds, p.scripts, p.decodeSeconds, p.pictures, p.uploadSeconds, other,
