@@ -6,9 +6,9 @@
 namespace {
 
 // At 320x240: the bottom strip carries the picture's tagline into the lower left, where nothing
-// else is drawn; the middle strip puts a second copy of the saucer just below the picture's own.
+// else is drawn; the middle strip puts a second copy of the bead wave just below the picture's own.
 constexpr int kTaglineBox[4] = {30, 160, 160, 200};
-constexpr int kSecondSaucerBox[4] = {200, 114, 240, 122};
+constexpr int kSecondWaveBox[4] = {210, 104, 240, 112};
 
 double boxBrightness(const Frame& f, const int (&box)[4]) {
   return f.brightness(box[0], box[1], box[2], box[3]);
@@ -21,11 +21,11 @@ double boxBrightness(const Frame& f, const int (&box)[4]) {
 TEST(Title, StripsCrossFadeWithTheValuesOfThePreviousFrame) {
   const Frame first = captureFrame(0, 320, 240, 1);
   EXPECT_GT(boxBrightness(first, kTaglineBox), 6);
-  EXPECT_LT(boxBrightness(first, kSecondSaucerBox), 20);
+  EXPECT_LT(boxBrightness(first, kSecondWaveBox), 20);
 
   const Frame lagged = captureFrame(3000, 320, 240, 1);
   EXPECT_LT(boxBrightness(lagged, kTaglineBox), 3);
-  EXPECT_GT(boxBrightness(lagged, kSecondSaucerBox), 60);
+  EXPECT_GT(boxBrightness(lagged, kSecondWaveBox), 60);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ int channelDistance(const Frame& a, const Frame& b, Point p) {
 // first timed picture, and two spots where only the grids show.
 constexpr Point kStanding[] = {{75, 180}, {160, 80}};
 constexpr Point kTimed[] = {{128, 200}, {130, 170}, {165, 215}};
-constexpr Point kGrid[] = {{20, 20}, {300, 40}};
+constexpr Point kGrid[] = {{300, 40}, {250, 60}};
 
 // Drawn over the grids with SRC_ALPHA, ONE_MINUS_SRC_ALPHA, an opaque picture pixel is the picture
 // alone, whatever the grids below it do. The first timed picture is at alpha >= 0.9996 in both
