@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "inspect.h"
-#include "picture_file.h"
+#include "picture_io.h"
 #include "texgen.h"
 
 namespace {
@@ -45,8 +45,9 @@ int render(const char* script, const char* sizeText, const std::string& out) {
                  kMinLayerSize, kMaxLayerSize);
     return usage();
   }
-  const PictureFormat format = pictureFormatFor(out);
-  if (format == PictureFormat::Unknown) {
+  const bool png = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0;
+  const bool ppm = out.size() > 4 && out.compare(out.size() - 4, 4, ".ppm") == 0;
+  if (!png && !ppm) {
     std::fprintf(stderr, "texgen: %s: output must end in .png or .ppm\n", out.c_str());
     return usage();
   }
@@ -54,15 +55,19 @@ int render(const char* script, const char* sizeText, const std::string& out) {
   const TexResult loaded = loadTexScript(pixels, script, size, size, true);
   if (!loaded.ok()) return report(loaded);
   const size_t count = static_cast<size_t>(size) * size;
-  std::vector<uint8_t> rgb(count * 3);
+  Picture picture;
+  picture.width = size;
+  picture.height = size;
+  picture.channels = 3;
+  picture.pixels.resize(count * 3);
   for (size_t i = 0; i < count; ++i) {
-    rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+    picture.pixels[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+    picture.pixels[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    picture.pixels[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
   }
   std::free(pixels);
-  const std::string error = writePicture(out, format, rgb.data(), size, size);
-  if (!error.empty()) return report(TexResult{kTexWriteFailed, error});
+  std::string error;
+  if (!writePicture(out, picture, error)) return report(TexResult{kTexWriteFailed, error});
   return 0;
 }
 
