@@ -12,21 +12,12 @@
 
 #include "colour.h"
 #include "layers.h"
+#include "layer_fixture.h"
 #include "pixel.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
-Bytes snapshot(int layer) {
-  const uint8_t* p = layers[layer];
-  return Bytes(p, p + static_cast<size_t>(layerWidth) * layerHeight * 3);
-}
-void restore(int layer, const Bytes& b) { std::memcpy(layers[layer], b.data(), b.size()); }
-void fillRandom(int layer, uint32_t seed) {
-  std::mt19937 rng(seed);
-  for (size_t i = 0; i < static_cast<size_t>(layerWidth) * layerHeight * 3; ++i) layers[layer][i] = rng() >> 24;
-}
 void fillPixels(int layer, uint8_t r, uint8_t g, uint8_t b) {
   for (int i = 0; i < layerWidth * layerHeight; ++i) {
     layers[layer][3 * i] = r;

@@ -11,23 +11,13 @@
 
 #include "combiners.h"
 #include "layers.h"
+#include "layer_fixture.h"
 #include "pixel.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using Combiner = void (*)(int, int, int, float, float);
 
-Bytes snapshot(int layer) {
-  const uint8_t* p = layers[layer];
-  return Bytes(p, p + static_cast<size_t>(layerWidth) * layerHeight * 3);
-}
-void restore(int layer, const Bytes& b) { std::memcpy(layers[layer], b.data(), b.size()); }
-void fillRandom(int layer, uint32_t seed) {
-  std::mt19937 rng(seed);
-  for (size_t i = 0; i < static_cast<size_t>(layerWidth) * layerHeight * 3; ++i) layers[layer][i] = rng() >> 24;
-}
-void fillUniform(int layer, uint8_t v) { std::memset(layers[layer], v, static_cast<size_t>(layerWidth) * layerHeight * 3); }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -144,9 +144,9 @@ Sample trace(const SdfScene& s, const Camera& cam, double u, double v) {
     if (diff <= 0) continue;
     const double shadow = L.shadowSharpness > 0 ? softShadow(s, p + n * 2e-3, ld, L.shadowSharpness) : 1.0;
     const Vec3 half = normalize(ld + view);
-    const double spec = std::pow(std::max(0.0, dot(n, half)), surf.shininess) * surf.specular *
+    const double highlight = std::pow(std::max(0.0, dot(n, half)), surf.shininess) * surf.specular *
                         (surf.shininess + 8) / 24.0;
-    col += L.colour * shadow * (surf.albedo * diff * (1.0 - surf.metal * 0.8) + specTint * spec * diff);
+    col += L.colour * shadow * (surf.albedo * diff * (1.0 - surf.metal * 0.8) + specTint * highlight * diff);
   }
   col += environment(reflect(dir, n)) * specTint * fresnel * (0.35 + 0.65 * ao);
   col += surf.emission;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect.h"
+#include "script_info.h"
 #include "picture_io.h"
 #include "texgen.h"
 

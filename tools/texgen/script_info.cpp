@@ -1,4 +1,4 @@
-#include "inspect.h"
+#include "script_info.h"
 
 #include <cmath>
 
