@@ -144,6 +144,11 @@ void drawRibbedSheet(SheetVariant variant) {
   const bool colourPerQuad = variant != SheetVariant::DiskRings;
   const double halo = std::sin(t / 1000) / 10;
 
+  // A column's height depends on its column and the time only: the same for every row of a
+  // frame, so it is computed once per column instead of once per quad (the same values).
+  double columns[81];
+  for (int j = 1; j <= 80; ++j) columns[j] = columnHeight(variant, t, j);
+
   glBegin(GL_QUADS);
   if (!colourPerQuad) glColor4f(1, 1, 1, 1);
   for (int i = 1; i <= 80; ++i) {
@@ -151,7 +156,7 @@ void drawRibbedSheet(SheetVariant variant) {
     const float t0 = static_cast<float>((i - 1) / 80.0);
     const float t1 = static_cast<float>(i / 80.0);
     for (int j = 1; j <= 80; ++j) {
-      const double b = columnHeight(variant, t, j);
+      const double b = columns[j];
       const float zLeft = static_cast<float>(shape.heightsLeftOfSum ? a + b : a);
       const float zRight = static_cast<float>(shape.heightsLeftOfSum ? a : a + b);
       const float s0 = static_cast<float>((j - 1) / 80.0);
