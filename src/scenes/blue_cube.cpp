@@ -29,21 +29,12 @@ void setFlashCoords(double t, int i, int j) {
   flashCoords[3] = std::fabs(t / 1000 + (i - 1) / 10.0);
 }
 
-void emitTile(int i, int j, double zLeft, double zRight) {
-  const float zA = static_cast<float>(zLeft), zB = static_cast<float>(zRight);
-  const float u0 = static_cast<float>(flashCoords[0]), u1 = static_cast<float>(flashCoords[1]);
-  const float w0 = static_cast<float>(flashCoords[2]), w1 = static_cast<float>(flashCoords[3]);
-  const float x0 = static_cast<float>(j / 2.5 - 0.2), x1 = static_cast<float>(j / 2.5 + 0.2);
-  const float y0 = static_cast<float>(i / 2.5 - 0.2), y1 = static_cast<float>(i / 2.5 + 0.2);
-  glNormal3f(0, 0, 1);
-  glTexCoord2f(u0, w0);
-  glVertex3f(x0, y0, zA);
-  glTexCoord2f(u1, w0);
-  glVertex3f(x1, y0, zB);
-  glTexCoord2f(u1, w1);
-  glVertex3f(x1, y1, zB);
-  glTexCoord2f(u0, w1);
-  glVertex3f(x0, y1, zA);
+void emitFlashTile(int i, int j, double zLeft, double zRight) {
+  emitTile(static_cast<float>(flashCoords[0]), static_cast<float>(flashCoords[1]),
+           static_cast<float>(flashCoords[2]), static_cast<float>(flashCoords[3]),
+           static_cast<float>(j / 2.5 - 0.2), static_cast<float>(j / 2.5 + 0.2),
+           static_cast<float>(i / 2.5 - 0.2), static_cast<float>(i / 2.5 + 0.2), static_cast<float>(zLeft),
+           static_cast<float>(zRight));
 }
 
 // The cube's tumble, at time d (the echoes replay it late).
@@ -86,9 +77,9 @@ void blueCubeDraw() {
     for (int j = -20; j <= 20; ++j) {
       if (flash) {
         setFlashCoords(t, i, j);
-        emitTile(i, j, zA + 0.1, zB + 0.1);
+        emitFlashTile(i, j, zA + 0.1, zB + 0.1);
       }
-      emitTile(i, j, zA, zB);
+      emitFlashTile(i, j, zA, zB);
     }
   }
   glEnd();

@@ -52,6 +52,19 @@ void drawPictureQuad(float x0, float y0, float x1, float y1) {
   glEnd();
 }
 
+void emitTile(float s0, float s1, float t0, float t1, float x0, float x1, float y0, float y1, float zLeft,
+              float zRight) {
+  glNormal3f(0, 0, 1);
+  glTexCoord2f(s0, t0);
+  glVertex3f(x0, y0, zLeft);
+  glTexCoord2f(s1, t0);
+  glVertex3f(x1, y0, zRight);
+  glTexCoord2f(s1, t1);
+  glVertex3f(x1, y1, zRight);
+  glTexCoord2f(s0, t1);
+  glVertex3f(x0, y1, zLeft);
+}
+
 void resetCamera() {
   camera->set(0, 0, 0, 0, 0, -1, 0, 1, 0);
   camera->apply();

@@ -13,6 +13,12 @@ void drawTexturedCube(double s);
 // One rectangle at z = 0 showing the whole bound texture upright (texture row 0 at y1).
 void drawPictureQuad(float x0, float y0, float x1, float y1);
 
+// One tile facing +z inside an open GL_QUADS batch: the texture window s0..s1 x t0..t1 on the
+// rectangle x0..x1 x y0..y1, its left edge at height zLeft and its right edge at zRight; corners
+// counter-clockwise from (x0, y0).
+void emitTile(float s0, float s1, float t0, float t1, float x0, float x1, float y0, float y1, float zLeft,
+              float zRight);
+
 // The global camera back at the origin looking down -z, applied.
 void resetCamera();
 

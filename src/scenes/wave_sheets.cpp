@@ -32,15 +32,7 @@ void drawWavePlane(double t) {
       const float u1 = static_cast<float>(std::fabs(scroll + j / 10.0));
       const float x0 = static_cast<float>(j / 2.5 - 0.2);
       const float x1 = static_cast<float>(j / 2.5 + 0.2);
-      glNormal3f(0, 0, 1);
-      glTexCoord2f(u0, w0);
-      glVertex3f(x0, y0, zA);
-      glTexCoord2f(u1, w0);
-      glVertex3f(x1, y0, zB);
-      glTexCoord2f(u1, w1);
-      glVertex3f(x1, y1, zB);
-      glTexCoord2f(u0, w1);
-      glVertex3f(x0, y1, zA);
+      emitTile(u0, u1, w0, w1, x0, x1, y0, y1, zA, zB);
     }
   }
   glEnd();

@@ -12,7 +12,7 @@
 
 #include "colour.h"
 #include "layers.h"
-#include "layer_fixture.h"
+#include "fixtures.h"
 #include "pixel.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "combiners.h"
 #include "layers.h"
-#include "layer_fixture.h"
+#include "fixtures.h"
 #include "pixel.h"
 
 namespace {

@@ -6,19 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "dispatch.h"
 #include "layers.h"
-
-namespace {
-
-CommandRecord rec(std::initializer_list<float> values) {
-  CommandRecord r{};
-  int i = 0;
-  for (float v : values) r.param[i++] = v;
-  return r;
-}
-
-}  // namespace
 
 TEST(Dispatch, TableCoversTheListedIds) {
   std::set<int> ids;

@@ -12,7 +12,7 @@
 #include "distortions.h"
 #include "distortions_sampler.h"
 #include "layers.h"
-#include "layer_fixture.h"
+#include "fixtures.h"
 #include "pixel.h"
 
 namespace {

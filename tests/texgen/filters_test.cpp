@@ -12,7 +12,7 @@
 #include "filters.h"
 #include "filters_local.h"
 #include "layers.h"
-#include "layer_fixture.h"
+#include "fixtures.h"
 #include "pixel.h"
 
 namespace {

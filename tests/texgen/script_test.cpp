@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "texgen.h"
 
 namespace {
 
-CommandRecord rec(std::initializer_list<float> values) {
-  CommandRecord r{};
-  int i = 0;
-  for (float v : values) r.param[i++] = v;
-  return r;
-}
 
 class ScriptTest : public ::testing::Test {
  protected:

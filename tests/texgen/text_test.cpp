@@ -3,18 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "fixtures.h"
 #include "text.h"
-
-namespace {
-
-CommandRecord rec(std::initializer_list<float> values) {
-  CommandRecord r{};
-  int i = 0;
-  for (float v : values) r.param[i++] = v;
-  return r;
-}
-
-}  // namespace
 
 TEST(CommandText, Lines) {
   const struct { int id; CommandRecord r; const char* line; } cases[] = {
