@@ -4,7 +4,9 @@
 here=$(cd "$(dirname "$0")" && pwd)
 case_name=$1
 . "$here/lib.sh"
-work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+# The server must be gone before the next test starts one: a dying server removes its socket, which
+# could by then belong to the new one on the same display number.
+work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 case $case_name in
   fullscreen-ok) screen=800x600x24 ;;
   *) screen=1280x1024x24 ;;
