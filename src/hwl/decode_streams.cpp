@@ -126,7 +126,16 @@ namespace {
 struct ByteSource {
   virtual ~ByteSource() = default;
   virtual bool read(uint8_t* dst, size_t n) = 0;
-  virtual bool skip(uint64_t n) = 0;
+  // Reads and drops n bytes; sources that can jump override it.
+  virtual bool skip(uint64_t n) {
+    uint8_t chunk[4096];
+    while (n > 0) {
+      const size_t step = static_cast<size_t>(std::min<uint64_t>(n, sizeof chunk));
+      if (!read(chunk, step)) return false;
+      n -= step;
+    }
+    return true;
+  }
   virtual int64_t remaining() const = 0;
   // The next n bytes, read into `buffer` or (from memory) pointed at in place; null if short.
   virtual const uint8_t* take(size_t n, std::vector<uint8_t>& buffer) {
@@ -167,15 +176,6 @@ struct FileSource : ByteSource {
   }
   ~FileSource() override { std::fclose(file); }
   bool read(uint8_t* dst, size_t n) override { return std::fread(dst, 1, n, file) == n; }
-  bool skip(uint64_t n) override {
-    uint8_t chunk[4096];
-    while (n > 0) {
-      const size_t step = static_cast<size_t>(std::min<uint64_t>(n, sizeof chunk));
-      if (!read(chunk, step)) return false;
-      n -= step;
-    }
-    return true;
-  }
   int64_t remaining() const override {
     if (length < 0) return -1;
     const long pos = std::ftell(file);
@@ -189,15 +189,6 @@ struct StreamSource : ByteSource {
   bool read(uint8_t* dst, size_t n) override {
     in.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
     return static_cast<size_t>(in.gcount()) == n;
-  }
-  bool skip(uint64_t n) override {
-    uint8_t chunk[4096];
-    while (n > 0) {
-      const size_t step = static_cast<size_t>(std::min<uint64_t>(n, sizeof chunk));
-      if (!read(chunk, step)) return false;
-      n -= step;
-    }
-    return true;
   }
   int64_t remaining() const override { return -1; }
 };
