@@ -11,6 +11,9 @@
 // SDL keeps the screen saver off while its video subsystem runs.
 #include <GL/gl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +87,28 @@ void grabFrame(const char* fileName, int width, int height) {
   std::fprintf(file, "P6\n%d %d\n255\n", width, height);
   for (int y = height - 1; y >= 0; --y) std::fwrite(&rgb[static_cast<size_t>(y) * width * 3], 1, width * 3, file);
   std::fclose(file);
+}
+
+// SDL writes WM_NAME in the encoding of the locale, which the dialog's toolkit has taken from the
+// environment by then: under a UTF-8 locale the property's type is "UTF-8", which window lists and
+// name searches (xdotool search --name) do not read. Both title properties are written here the
+// standard way: WM_NAME as STRING (Latin-1, of which ASCII is a part) or, for other text,
+// UTF8_STRING; _NET_WM_NAME always as UTF8_STRING.
+void setX11Title(SDL_Window* window, const char* title) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const auto* text = reinterpret_cast<const unsigned char*>(title);
+  const int length = static_cast<int>(std::strlen(title));
+  bool ascii = true;
+  for (int i = 0; i < length; ++i) ascii = ascii && text[i] < 0x80;
+  XChangeProperty(display, xwindow, XA_WM_NAME, ascii ? XA_STRING : utf8, 8, PropModeReplace, text, length);
+  XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                  text, length);
+  XFlush(display);
 }
 
 bool videoReady() {
@@ -218,6 +243,7 @@ WindowHandle createWindow(uint32_t exStyle, const char* className, const char* t
   const int py = y == CW_USEDEFAULT ? 0 : y;
   SDL_Window* sdl = SDL_CreateWindow(title ? title : "", px, py, width, height, flags);
   if (!sdl) return 0;
+  setX11Title(sdl, title ? title : "");
   if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowDisplayMode(sdl, &fullscreenMode);
 
   windows.push_back({sdl, windowClass->windowProc, true});

@@ -52,20 +52,14 @@ dialog() {
   return 0
 }
 
-# wait_window: waits for the show's window (found by its class, since after the dialog its title
-# property is in the locale's encoding, which xdotool's name search does not read) and checks its
-# title; sets $wid.
+# wait_window: waits for the show's window, found by its title as window lists find it (WM_NAME),
+# and checks that the other title property (_NET_WM_NAME) and the class agree; sets $wid.
 wait_window() {
-  for _ in $(seq 600); do
-    wid=$(xdotool search --onlyvisible --classname '^vireolux$' 2>/dev/null | head -n 1)
-    if [ -n "$wid" ]; then
-      xprop -id "$wid" _NET_WM_NAME | grep -q '"Vireolux"' || fail "the window's title is not Vireolux"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed: $(cat "$work/stderr" 2>/dev/null)"
-    sleep 0.1
-  done
-  fail "no window of the show within 60 s"
+  wait_named Vireolux
+  xprop -id "$wid" WM_NAME | grep -q '^WM_NAME(STRING) = "Vireolux"$' || fail "WM_NAME: $(xprop -id "$wid" WM_NAME)"
+  xprop -id "$wid" _NET_WM_NAME | grep -q '^_NET_WM_NAME(UTF8_STRING) = "Vireolux"$' ||
+    fail "_NET_WM_NAME: $(xprop -id "$wid" _NET_WM_NAME)"
+  xprop -id "$wid" WM_CLASS | grep -q '"vireolux"' || fail "not the show's window: $(xprop -id "$wid" WM_CLASS)"
 }
 
 # wait_exit SECONDS: waits for the program to end; sets $status.

@@ -13,6 +13,10 @@ case $case_name in
 esac
 start_xvfb "$screen"
 export SDL_AUDIODRIVER=dummy
+# Users have UTF-8 locales, which the dialog's toolkit takes up; under one, the show's title once
+# reached the window in a form that name searches could not read.
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
 
 expect_status() {
   wait_exit "${2:-90}"
