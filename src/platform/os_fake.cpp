@@ -222,4 +222,6 @@ uint32_t tickCount() {
 }
 void setTickSource(uint32_t (*source)()) { tickSource = source; }
 
+void quit() { log("quit"); }
+
 }  // namespace os

@@ -406,4 +406,6 @@ uint32_t tickCount() {
 
 void setTickSource(uint32_t (*source)()) { tickSource = source; }
 
+void quit() { SDL_Quit(); }
+
 }  // namespace os

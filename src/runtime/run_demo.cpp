@@ -21,5 +21,6 @@ int runDemo() {
   stopMusic();
   releaseShow();
   closeDisplay();
+  os::quit();
   return 0;
 }
