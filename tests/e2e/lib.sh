@@ -5,9 +5,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # start_xvfb WxHxD: a private X server of that screen size for this test; sets DISPLAY and $xvfb.
 # -displayfd lets the server pick a free display itself (no race between parallel tests), and
-# -retro draws the classic patterned root, so a window's own pixels stand out from it.
+# -retro draws the classic patterned root, so a window's own pixels stand out from it. -noreset:
+# the test's own short-lived clients (xdotool) must not make the server reset while the program
+# connects.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1" -retro -nolisten tcp 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "$1" -retro -noreset -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
