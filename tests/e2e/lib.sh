@@ -20,9 +20,10 @@ start_xvfb() {
 }
 
 # start_show ENV... : starts vireolux in $work with the given environment; sets $pid. Its
-# standard error goes to $work/stderr.
+# standard error goes to $work/stderr. The stop signals have their default actions, whatever the
+# test runner ignores.
 start_show() {
-  ( cd "$work" && exec env "$@" "$VIREOLUX" 2>"$work/stderr" ) &
+  ( cd "$work" && exec env --default-signal=INT,TERM,HUP "$@" "$VIREOLUX" 2>"$work/stderr" ) &
   pid=$!
 }
 
@@ -71,6 +72,26 @@ wait_exit() {
     sleep 0.1
   done
   kill -9 "$pid"; fail "the program did not end within $1 s"
+}
+
+# wait_held: waits until the program has stopped itself (VIREOLUX_TEST_HOLD_LOADING).
+wait_held() {
+  for _ in $(seq 600); do
+    [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = T ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before it was held: $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  fail "the program was not held within 60 s"
+}
+
+# wait_line LINE: waits until the program's standard error has that line.
+wait_line() {
+  for _ in $(seq 600); do
+    grep -qx "$1" "$work/stderr" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before '$1': $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  fail "no '$1' within 60 s"
 }
 
 # pixel X Y [W H]: prints the screen's mean colour over W x H pixels at (X, Y) as "r,g,b".
