@@ -52,6 +52,16 @@ case $case_name in
     expect_status 1
     report_is "Startup Dialog" 'Can`t create startup dialog'
     ;;
+  dialog-no-display)
+    # No display to connect to, or none named: the dialog cannot be created, and says so.
+    for n in $(seq 900 999); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+    for display in ":$n" ""; do
+      rm -f "$work/error.txt"
+      start_show DISPLAY="$display"
+      expect_status 1
+      report_is "Startup Dialog" 'Can`t create startup dialog'
+    done
+    ;;
   windowed-escape)
     with_data
     start_show
