@@ -115,9 +115,10 @@ bool FSOUND_Init(int mixRate, int maxChannels, unsigned flags) {
   }
 
   // The silent output is SDL's dummy driver: its thread pulls the stream in real time and
-  // throws the samples away. The audible one is whatever SDL finds (or SDL_AUDIODRIVER names).
+  // throws the samples away. It overrides SDL_AUDIODRIVER, which would otherwise win over a hint
+  // and make "no music" play. The audible one is whatever SDL finds (or SDL_AUDIODRIVER names).
   if (lib.output == FSOUND_OUTPUT_NOSOUND)
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   else
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(FMOD_ERR_INIT);

@@ -63,11 +63,16 @@ void onWindow(Fl_Widget*, void*) {
   current->window->hide();
 }
 
-bool displayAvailable() {
+// Opens FLTK's connection to the display, or returns false when there is no display to connect
+// to. A probe connection comes first so that a missing display is ours to report (FLTK would end
+// the process with a message of its own), and it is closed only once FLTK's connection is open:
+// a server left with no client resets, and a connection attempted during the reset can fail.
+bool openDialogDisplay() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return false;
   Display* probe = XOpenDisplay(nullptr);
   if (!probe) return false;
+  fl_open_display();
   XCloseDisplay(probe);
   return true;
 }
@@ -75,8 +80,7 @@ bool displayAvailable() {
 }  // namespace
 
 int runConfigDialog() {
-  if (os::shouldFail(os::Op::DialogCreate) || !displayAvailable()) return -1;
-  fl_open_display();
+  if (os::shouldFail(os::Op::DialogCreate) || !openDialogDisplay()) return -1;
 
   fl_font(kFont, kFontSize);
   const double baseX = fl_width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0;

@@ -161,4 +161,9 @@ uint32_t tickCount();
 // Replaces the tick counter (nullptr: the system's again).
 void setTickSource(uint32_t (*source)());
 
+// Ends the platform layer at the end of a run, once the display is closed: whatever the system
+// still holds for the program (connections, threads, libraries it started) is let go. No other
+// operation may follow.
+void quit();
+
 }  // namespace os

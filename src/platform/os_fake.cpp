@@ -30,6 +30,7 @@ struct FakeState {
 
 FakeState state;
 uint32_t (*tickSource)() = nullptr;
+void (*swapHook)() = nullptr;
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void log(const char* format, ...) {
@@ -51,6 +52,7 @@ namespace fakeos {
 void reset() {
   state = FakeState{};
   tickSource = nullptr;
+  swapHook = nullptr;
   os::clearFaults();
 }
 const std::vector<std::string>& calls() { return state.calls; }
@@ -66,6 +68,7 @@ void setTicks(const std::vector<uint32_t>& ticks) {
   state.ticks = ticks;
   state.tickIndex = 0;
 }
+void onSwap(void (*hook)()) { swapHook = hook; }
 void setAvailableMode(uint32_t width, uint32_t height, uint32_t bits) {
   state.modeWidth = width;
   state.modeHeight = height;
@@ -191,6 +194,7 @@ bool destroyWindow(WindowHandle window) {
 
 bool swapBuffers(DeviceContext dc) {
   log("swapBuffers %u", dc);
+  if (swapHook) swapHook();
   return dc != 0;
 }
 
@@ -221,5 +225,7 @@ uint32_t tickCount() {
   return t;
 }
 void setTickSource(uint32_t (*source)()) { tickSource = source; }
+
+void quit() { log("quit"); }
 
 }  // namespace os

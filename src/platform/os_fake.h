@@ -24,6 +24,9 @@ size_t queuedMessages();
 // tickCount returns these values in turn; the last one repeats.
 void setTicks(const std::vector<uint32_t>& ticks);
 
+// Called at the end of every swapBuffers (nullptr: nothing), with the swap already logged.
+void onSwap(void (*hook)());
+
 // The full-screen switch accepts only this mode (width, height, bits); 800x600x32 by default.
 void setAvailableMode(uint32_t width, uint32_t height, uint32_t bits);
 

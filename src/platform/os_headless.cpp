@@ -178,4 +178,6 @@ LResult dispatchMessage(const Message* message) {
 uint32_t tickCount() { return tickSource ? tickSource() : 0; }
 void setTickSource(uint32_t (*source)()) { tickSource = source; }
 
+void quit() {}  // the off-screen display lives as long as the process
+
 }  // namespace os

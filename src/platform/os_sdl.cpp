@@ -11,6 +11,9 @@
 // SDL keeps the screen saver off while its video subsystem runs.
 #include <GL/gl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,9 +89,34 @@ void grabFrame(const char* fileName, int width, int height) {
   std::fclose(file);
 }
 
+// SDL writes WM_NAME in the encoding of the locale, which the dialog's toolkit has taken from the
+// environment by then: under a UTF-8 locale the property's type is "UTF-8", which window lists and
+// name searches (xdotool search --name) do not read. Both title properties are written here the
+// standard way: WM_NAME as STRING (Latin-1, of which ASCII is a part) or, for other text,
+// UTF8_STRING; _NET_WM_NAME always as UTF8_STRING.
+void setX11Title(SDL_Window* window, const char* title) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const auto* text = reinterpret_cast<const unsigned char*>(title);
+  const int length = static_cast<int>(std::strlen(title));
+  bool ascii = true;
+  for (int i = 0; i < length; ++i) ascii = ascii && text[i] < 0x80;
+  XChangeProperty(display, xwindow, XA_WM_NAME, ascii ? XA_STRING : utf8, 8, PropModeReplace, text, length);
+  XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                  text, length);
+  XFlush(display);
+}
+
 bool videoReady() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // SDL would turn SIGINT and SIGTERM into a quit event, which the message model has no use for;
+  // the program handles those signals itself (stop_signal.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -218,6 +246,7 @@ WindowHandle createWindow(uint32_t exStyle, const char* className, const char* t
   const int py = y == CW_USEDEFAULT ? 0 : y;
   SDL_Window* sdl = SDL_CreateWindow(title ? title : "", px, py, width, height, flags);
   if (!sdl) return 0;
+  setX11Title(sdl, title ? title : "");
   if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowDisplayMode(sdl, &fullscreenMode);
 
   windows.push_back({sdl, windowClass->windowProc, true});
@@ -379,5 +408,7 @@ uint32_t tickCount() {
 }
 
 void setTickSource(uint32_t (*source)()) { tickSource = source; }
+
+void quit() { SDL_Quit(); }
 
 }  // namespace os

@@ -26,13 +26,23 @@ void tearDownDisplay() {
   }
 }
 
+// On failure (full disk, read-only folder) nothing is left behind: an empty or cut-off report
+// would look like the whole story. errno tells why.
 bool writeReport(const char* module, const char* message) {
   FILE* file = std::fopen("error.txt", "wb");
   if (!file) return false;
   std::fprintf(file, "Sorry, but the following module had something to say:\r\n\r\n%s\r\n%s\r\n",
                module, message);
-  const bool written = !std::ferror(file);
-  return std::fclose(file) == 0 && written;
+  bool failed = std::ferror(file) != 0;
+  int error = errno;
+  if (std::fclose(file) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  if (!failed) return true;
+  std::remove("error.txt");
+  errno = error;
+  return false;
 }
 
 }  // namespace
@@ -47,13 +57,15 @@ void endProcess(int status) {
 
 void FatalError(const char* module, const char* message) {
   errno = 0;
-  if (!writeReport(module, message)) {
-    const int error = errno;
+  const bool written = writeReport(module, message);
+  const int error = errno;
+  // The display goes first in any case: the message below must not wait behind a full-screen mode.
+  tearDownDisplay();
+  if (!written) {
     std::fprintf(stderr, "vireolux: cannot write error.txt (%s); the report was: %s: %s\n",
                  error ? std::strerror(error) : "write failed", module, message);
     endProcess(error > 0 && error < 256 ? error : kExitFatalError);
   }
-  tearDownDisplay();
   endProcess(kExitFatalError);
 }
 

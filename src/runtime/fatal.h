@@ -3,7 +3,8 @@
 // FatalError: a condition the program detects itself. Writes "error.txt" (four CR LF lines) in the
 // working directory, takes down the OpenGL context and the window, gives the desktop its display
 // mode and cursor back if the display was opened full screen, and ends the process with status 1.
-// When "error.txt" cannot be written the process ends at once with an input/output error instead.
+// When "error.txt" cannot be written, none is left behind: the display is taken down all the same,
+// the report goes to standard error and the process ends with the error's number (errno) instead.
 //
 // ioFailure: a data file that cannot be opened (exit status 2) or is shorter than its contents
 // announce (100). The message, which names the file, goes to standard error; no report file is

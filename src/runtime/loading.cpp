@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,8 +33,10 @@ void initLoadingScreen() {
 }
 
 void showLoadingProgress(double progress) {
-  // Tests follow the loading frames through this trace.
+  // Tests follow the loading frames through this trace, and can hold the program (SIGSTOP) right
+  // after the frame of one progress value to act at a known point of loading.
   static const bool trace = std::getenv("VIREOLUX_TRACE_LOADING") != nullptr;
+  static const char* const holdAt = std::getenv("VIREOLUX_TEST_HOLD_LOADING");
   if (trace) std::fprintf(stderr, "loading %g\n", progress);
   const float p = static_cast<float>(2.0 * progress - 1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -64,4 +67,5 @@ void showLoadingProgress(double progress) {
   glVertex3f(-1.0f, -0.4f, 0.1f);
   glEnd();
   os::swapBuffers(displayState.deviceContext);
+  if (holdAt && std::strtod(holdAt, nullptr) == progress) std::raise(SIGSTOP);
 }

@@ -7,5 +7,7 @@ int runDemo();
 
 // The steps between the dialog and the music, and after the show; runDemo calls them in order.
 // The offline renderer uses them without the dialog and the music.
-void loadShow();
+// loadShow returns false when a stop signal (stop_signal.h) cut loading short: the steps after it
+// were left out. releaseShow releases whatever was built, complete or not.
+bool loadShow();
 void releaseShow();

@@ -8,6 +8,7 @@
 
 #include "display.h"
 #include "os.h"
+#include "stop_signal.h"
 
 SceneCallback setupTable[kTimelineLength];
 SceneCallback drawTable[kTimelineLength];
@@ -53,6 +54,7 @@ void runTimeline() {
     os::swapBuffers(displayState.deviceContext);
     if (inTables) postSwapTable[elapsedMs]();
 
-    if (!demoRunning || !inTables || elapsedMs >= kShowEndMs) break;
+    // A stop signal (Ctrl+C, kill) ends the show like Escape: after the frame it came in.
+    if (!demoRunning || stopSignal() != 0 || !inTables || elapsedMs >= kShowEndMs) break;
   }
 }

@@ -20,5 +20,6 @@ void noOpScene();
 // Every entry of the three tables back to noOpScene (their state at program start).
 void clearTimeline();
 
-// The main loop; returns when demoRunning is false or the frame reaching kShowEndMs is complete.
+// The main loop; returns when demoRunning is false, a stop signal has come (stop_signal.h) or the
+// frame reaching kShowEndMs is complete.
 void runTimeline();

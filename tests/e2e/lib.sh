@@ -5,9 +5,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # start_xvfb WxHxD: a private X server of that screen size for this test; sets DISPLAY and $xvfb.
 # -displayfd lets the server pick a free display itself (no race between parallel tests), and
-# -retro draws the classic patterned root, so a window's own pixels stand out from it.
+# -retro draws the classic patterned root, so a window's own pixels stand out from it. -noreset:
+# the test's own short-lived clients (xdotool) must not make the server reset while the program
+# connects.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1" -retro -nolisten tcp 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "$1" -retro -noreset -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -18,9 +20,10 @@ start_xvfb() {
 }
 
 # start_show ENV... : starts vireolux in $work with the given environment; sets $pid. Its
-# standard error goes to $work/stderr.
+# standard error goes to $work/stderr. The stop signals have their default actions, whatever the
+# test runner ignores.
 start_show() {
-  ( cd "$work" && exec env "$@" "$VIREOLUX" 2>"$work/stderr" ) &
+  ( cd "$work" && exec env --default-signal=INT,TERM,HUP "$@" "$VIREOLUX" 2>"$work/stderr" ) &
   pid=$!
 }
 
@@ -52,20 +55,14 @@ dialog() {
   return 0
 }
 
-# wait_window: waits for the show's window (found by its class, since after the dialog its title
-# property is in the locale's encoding, which xdotool's name search does not read) and checks its
-# title; sets $wid.
+# wait_window: waits for the show's window, found by its title as window lists find it (WM_NAME),
+# and checks that the other title property (_NET_WM_NAME) and the class agree; sets $wid.
 wait_window() {
-  for _ in $(seq 600); do
-    wid=$(xdotool search --onlyvisible --classname '^vireolux$' 2>/dev/null | head -n 1)
-    if [ -n "$wid" ]; then
-      xprop -id "$wid" _NET_WM_NAME | grep -q '"Vireolux"' || fail "the window's title is not Vireolux"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed: $(cat "$work/stderr" 2>/dev/null)"
-    sleep 0.1
-  done
-  fail "no window of the show within 60 s"
+  wait_named Vireolux
+  xprop -id "$wid" WM_NAME | grep -q '^WM_NAME(STRING) = "Vireolux"$' || fail "WM_NAME: $(xprop -id "$wid" WM_NAME)"
+  xprop -id "$wid" _NET_WM_NAME | grep -q '^_NET_WM_NAME(UTF8_STRING) = "Vireolux"$' ||
+    fail "_NET_WM_NAME: $(xprop -id "$wid" _NET_WM_NAME)"
+  xprop -id "$wid" WM_CLASS | grep -q '"vireolux"' || fail "not the show's window: $(xprop -id "$wid" WM_CLASS)"
 }
 
 # wait_exit SECONDS: waits for the program to end; sets $status.
@@ -75,6 +72,26 @@ wait_exit() {
     sleep 0.1
   done
   kill -9 "$pid"; fail "the program did not end within $1 s"
+}
+
+# wait_held: waits until the program has stopped itself (VIREOLUX_TEST_HOLD_LOADING).
+wait_held() {
+  for _ in $(seq 600); do
+    [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = T ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before it was held: $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  fail "the program was not held within 60 s"
+}
+
+# wait_line LINE: waits until the program's standard error has that line.
+wait_line() {
+  for _ in $(seq 600); do
+    grep -qx "$1" "$work/stderr" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before '$1': $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  fail "no '$1' within 60 s"
 }
 
 # pixel X Y [W H]: prints the screen's mean colour over W x H pixels at (X, Y) as "r,g,b".

@@ -8,11 +8,15 @@ case_name=$1
 # could by then belong to the new one on the same display number.
 work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 case $case_name in
-  fullscreen-ok) screen=800x600x24 ;;
+  fullscreen-ok | stop-*-fullscreen) screen=800x600x24 ;;
   *) screen=1280x1024x24 ;;
 esac
 start_xvfb "$screen"
 export SDL_AUDIODRIVER=dummy
+# Users have UTF-8 locales, which the dialog's toolkit takes up; under one, the show's title once
+# reached the window in a form that name searches could not read.
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
 
 expect_status() {
   wait_exit "${2:-90}"
@@ -47,6 +51,16 @@ case $case_name in
     start_show VIREOLUX_FAULT=dialogCreate
     expect_status 1
     report_is "Startup Dialog" 'Can`t create startup dialog'
+    ;;
+  dialog-no-display)
+    # No display to connect to, or none named: the dialog cannot be created, and says so.
+    for n in $(seq 900 999); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+    for display in ":$n" ""; do
+      rm -f "$work/error.txt"
+      start_show DISPLAY="$display"
+      expect_status 1
+      report_is "Startup Dialog" 'Can`t create startup dialog'
+    done
     ;;
   windowed-escape)
     with_data
@@ -143,6 +157,42 @@ case $case_name in
     # rasteriser: channels may round one or two steps apart, nothing more.
     differing=$(compare -fuzz 1.5% -metric AE "$work/real.ppm" "$work/offline.png" null: 2>&1)
     [ "$differing" = 0 ] || fail "$differing pixels differ by more than rounding between the real frame and the captured one"
+    ;;
+  stop-*-*-*)
+    # stop-SIGNAL-PHASE-MODE: SIGINT, SIGTERM or SIGHUP while loading or during the show, windowed
+    # or full screen. The run ends through the normal shutdown (the trace's last line says so),
+    # and then by that very signal, which the shell reports as 128 + its number.
+    IFS=- read -r _ signal phase mode <<<"$case_name"
+    number=$(kill -l "$signal") || fail "unknown signal $signal"
+    with_data
+    if [ "$phase" = loading ]; then
+      # Held right after the frame of 0.4, with the generated textures built: the signal comes
+      # between two loading steps, and no later step may run.
+      start_show VIREOLUX_TRACE_LOADING=1 VIREOLUX_TEST_HOLD_LOADING=0.4
+    else
+      start_show VIREOLUX_TRACE_LOADING=1
+    fi
+    if [ "$mode" = windowed ]; then windowed; else dialog Return; fi
+    if [ "$phase" = loading ]; then
+      wait_held
+      kill -s "$signal" "$pid"
+      kill -s CONT "$pid"
+    else
+      wait_line "loading 1"
+      sleep 1
+      kill -s "$signal" "$pid"
+    fi
+    sent=$(date +%s%N)
+    expect_status $((128 + number)) 15
+    echo "ended $(( ($(date +%s%N) - sent) / 1000000 )) ms after SIG$signal"
+    expect_no_report
+    trace=$(grep -E '^(loading .*|released)$' "$work/stderr" | tr '\n' ' ')
+    if [ "$phase" = loading ]; then
+      [ "$trace" = "loading 0.1 loading 0.2 loading 0.23 loading 0.27 loading 0.3 loading 0.4 released " ] ||
+        fail "loading went on after the signal, or did not shut down: $trace"
+    else
+      case $trace in *"loading 1 released ") ;; *) fail "no normal shutdown after the show: $trace" ;; esac
+    fi
     ;;
   *) fail "unknown case $case_name" ;;
 esac

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +82,48 @@ TEST_F(MusicTest, SilentOutputStillPlaysTheStreamInRealTime) {
   stopMusic();
   EXPECT_GT(played, 100);
   EXPECT_LT(played, 1200);
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// The disk driver writes every sample it is handed to a file: with music on that is the tune, and
+// with music off, even when the environment names that driver, nothing but zeros (or no file).
+TEST_F(MusicTest, SilentOutputIsSilentWhateverDriverTheEnvironmentNames) {
+  for (bool music : {true, false}) {
+    SCOPED_TRACE(music ? "music on" : "music off");
+    const char* file = music ? "audible.raw" : "silent.raw";
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv output("SDL_DISKAUDIOFILE", file);
+    startMusic("song.mp3", music);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stopMusic();
+    std::ifstream in(file, std::ios::binary);
+    const std::string samples{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto loud = std::count_if(samples.begin(), samples.end(), [](char c) { return c != 0; });
+    if (music) {
+      EXPECT_GT(loud, 10000) << samples.size() << " bytes written";
+    } else {
+      EXPECT_EQ(loud, 0) << "of " << samples.size() << " bytes";
+    }
+  }
 }
 
 TEST_F(MusicTest, EveryFailureIsAFatalReportWithTheLibrarysText) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,16 +45,36 @@ TEST_F(FatalErrorTest, BeforeAnyDisplayOnlyReleasesEmptyHandles) {
   EXPECT_EQ(fakeos::cursorCount(), 0);
 }
 
-TEST_F(FatalErrorTest, UnwritableReportEndsWithAnIoErrorAndNoTeardown) {
-  std::filesystem::create_directory("error.txt");  // fopen fails even for root
-  displayState.fullscreen = true;
-  testing::internal::CaptureStderr();
-  const int status = exitStatusOf([] { FatalError("kglTexture", "Could not load Texture"); });
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, EISDIR);
-  EXPECT_NE(err.find("error.txt"), std::string::npos) << err;
-  EXPECT_NE(err.find("Could not load Texture"), std::string::npos) << err;
-  EXPECT_TRUE(fakeos::calls().empty());
+// A report that cannot be written goes to standard error, after the display is down, and the
+// process ends with the error's number; no empty or cut-off error.txt stays behind.
+TEST_F(FatalErrorTest, UnwritableReportGoesToStandardErrorAfterTheTeardown) {
+  struct Case {
+    const char* what;
+    void (*prepare)();
+    int status;
+    bool reportLeft;  // something named error.txt that was there before and is not ours to remove
+  };
+  const Case cases[] = {
+      {"cannot be created", [] { std::filesystem::create_directory("error.txt"); }, EISDIR, true},
+      {"disk full", [] { std::filesystem::create_symlink("/dev/full", "error.txt"); }, ENOSPC, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkingDir caseDir;
+    fakeos::reset();
+    displayState = DisplayState{};
+    displayState.fullscreen = true;
+    c.prepare();
+    testing::internal::CaptureStderr();
+    const int status = exitStatusOf([] { FatalError("kglTexture", "Could not load Texture"); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_NE(err.find("error.txt"), std::string::npos) << err;
+    EXPECT_NE(err.find("kglTexture: Could not load Texture"), std::string::npos) << err;
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status("error.txt")), c.reportLeft);
+    EXPECT_EQ(fakeos::countCalls("changeDisplaySettings restore"), 1);
+    EXPECT_EQ(fakeos::cursorCount(), 1);
+  }
 }
 
 TEST_F(FatalErrorTest, IoFailureNamesTheFileAndGivesTheDesktopBack) {

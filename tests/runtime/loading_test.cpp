@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <GL/glu.h>
 
@@ -9,9 +10,13 @@
 #include "kgl_texture.h"
 #include "loading.h"
 #include "os_fake.h"
+#include "resources.h"
 #include "settings.h"
+#include "startup.h"
+#include "stop_signal.h"
 #include "../support/gl_context.h"
 #include "../support/temp_dir.h"
+#include "../support/test_exit.h"
 
 namespace {
 
@@ -108,6 +113,59 @@ TEST_F(LoadingScreenTest, BarGrowsOverTheLeftOfThePictureAndNothingElseChanges) 
         ASSERT_TRUE(x >= 66 && x <= 128 && y >= 142 && y <= 151) << x << "," << y;
       }
   EXPECT_GT(changed, 5 * 55);
+}
+
+// A stop signal during loading: the step it came in is finished, every later one is left out (this
+// folder has none of the files they read: running one would fail the test with ProcessEnded), and
+// releaseShow takes back what was built, the loading picture included.
+class LoadingStopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakeos::reset();
+    resetStopSignals();
+    catchStopSignals();
+    setProcessExit(throwProcessEnded);
+    std::filesystem::create_directory("data");
+    std::vector<uint8_t> grey(64 * 64 * 3, 60);
+    HwlPicture picture{64, 64, 3, grey.data()};
+    ASSERT_TRUE(encodeHwlFile(picture, HwlEncodeSettings{}, "data/loading.hwl").ok());
+    startupSettings.width = kWidth;
+    startupSettings.height = kHeight;
+  }
+  void TearDown() override {
+    setProcessExit(nullptr);
+    resetStopSignals();
+    startupSettings = StartupSettings{};
+  }
+  TempWorkingDir dir;
+  TestGlContext gl{kWidth, kHeight};
+};
+
+TEST_F(LoadingStopTest, ASignalEndsLoadingAfterTheStepItCameIn) {
+  fakeos::onSwap([] {
+    if (fakeos::countCalls("swapBuffers") == 2) raise(SIGINT);  // during the frame of 0.2
+  });
+  EXPECT_FALSE(loadShow());
+  EXPECT_EQ(fakeos::countCalls("swapBuffers"), 2);
+  EXPECT_NE(camera, nullptr);
+  EXPECT_NE(particles, nullptr);
+  EXPECT_NE(lightBeam, nullptr);
+  EXPECT_EQ(sinetunnelTexture, nullptr);
+  EXPECT_NE(loadingTexture, nullptr);
+
+  releaseShow();
+  EXPECT_EQ(loadingTexture, nullptr);
+  EXPECT_EQ(camera, nullptr);
+  EXPECT_EQ(particles, nullptr);
+  EXPECT_EQ(lightBeam, nullptr);
+}
+
+TEST_F(LoadingStopTest, ASignalBeforeLoadingLeavesEverythingOut) {
+  raise(SIGTERM);
+  EXPECT_FALSE(loadShow());
+  EXPECT_EQ(fakeos::countCalls("swapBuffers"), 0);
+  EXPECT_EQ(loadingTexture, nullptr);
+  EXPECT_EQ(camera, nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
 
 #include "display.h"
 #include "os_fake.h"
+#include "stop_signal.h"
 #include "timeline.h"
 
 namespace {
@@ -98,6 +100,23 @@ TEST_F(TimelineTest, ClosingTheWindowEndsTheLoopAfterItsFrame) {
   EXPECT_EQ(seen.size(), 3u);
   EXPECT_FALSE(demoRunning);
   EXPECT_FALSE(fakeos::windowAlive());
+}
+
+// Ctrl+C or kill during a frame: the frame is finished, like after Escape, and then the loop ends.
+TEST_F(TimelineTest, StopSignalEndsTheShowAfterTheFrameItCameIn) {
+  resetStopSignals();
+  catchStopSignals();
+  drawTable[10] = [] {
+    drawScene();
+    raise(SIGTERM);
+  };
+  fakeos::setTicks({1000, 1010, 1020, 1000 + 175900});
+  runTimeline();
+  resetStopSignals();
+  EXPECT_EQ(seen, (std::vector<std::string>{"setup@0 swaps=0", "draw@0 swaps=0", "post@0 swaps=1",
+                                            "setup@10 swaps=1", "draw@10 swaps=1", "post@10 swaps=2"}));
+  EXPECT_TRUE(demoRunning);
+  EXPECT_TRUE(fakeos::windowAlive());  // closing the display is the shutdown's business
 }
 
 }  // namespace
