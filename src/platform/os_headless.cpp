@@ -4,6 +4,7 @@
 // counter is whatever the renderer sets (a virtual clock).
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -151,6 +152,10 @@ bool destroyWindow(WindowHandle window) {
 
 bool swapBuffers(DeviceContext dc) {
   if (dc != 1 || state.surface == EGL_NO_SURFACE) return false;
+  // A pbuffer swap never waits for the rasteriser: without this wait every frame drawn without a
+  // read-back (the warm-up before --frame) stays queued with its vertices and state, and memory
+  // grows by megabytes a frame. Waiting changes no pixel.
+  glFinish();
   // The renderer reads the finished picture here, before it is presented.
   if (swapHook) swapHook();
   return eglSwapBuffers(state.display, state.surface);

@@ -33,14 +33,56 @@ case $1 in
     grep -q "ffmpeg" err || fail "the message does not name ffmpeg: $(cat err)"
     ;;
   errors)
+    # Every failing run says why on standard error and leaves nothing in the temporary folder.
+    export TMPDIR="$work/tmp"; mkdir "$TMPDIR"
+    clean() { [ -z "$(ls -A "$TMPDIR")" ] || fail "$1 left $(ls -A "$TMPDIR") in TMPDIR"; }
     "$CAPTURE" --data "$work/nowhere" --frame 10 --out f.png 2>err; status=$?
     [ "$status" = 2 ] || fail "missing data: status $status"
     grep -q "nowhere" err || fail "missing data: $(cat err)"
+    clean "missing data"
     "$CAPTURE" --size 10 --out d/ 2>err; status=$?
     [ "$status" = 1 ] && grep -q -- "--size" err || fail "bad option: status $status, $(cat err)"
-    mkdir broken && cp -r "$DATA_DIR"/. broken/ && : > broken/flare.hwl
+    mkdir broken && cp -r "$DATA_DIR"/. broken/ && rm broken/intro1.hwl
+    "$CAPTURE" --data "$work/broken" --frame 10 --out f.png 2>err; status=$?
+    [ "$status" = 2 ] && grep -q "intro1.hwl" err || fail "missing picture: status $status, $(cat err)"
+    clean "missing picture"
+    : > broken/flare.hwl
     "$CAPTURE" --data "$work/broken" --frame 10 --out f.png 2>err; status=$?
     [ "$status" = 100 ] && grep -q "flare.hwl" err || fail "short picture: status $status, $(cat err)"
+    clean "short picture"
+    # A fatal report is written in the private working folder, which the user never sees.
+    VIREOLUX_FAULT=createWindow "$CAPTURE" --data "$DATA_DIR" --frame 10 --out f.png 2>err; status=$?
+    [ "$status" = 1 ] && grep -q "Could not create kglWindow!" err && grep -q "kglWinAPI" err ||
+      fail "fatal report: status $status, $(cat err)"
+    clean "fatal report"
+    "$CAPTURE" --data "$DATA_DIR" --size 16x16 --frame 10 --out "$work/nowhere/f.png" 2>err; status=$?
+    [ "$status" = 1 ] && grep -q "nowhere/f.png" err || fail "unwritable output: status $status, $(cat err)"
+    clean "unwritable output"
+    [ ! -e f.png ] && [ ! -e error.txt ] || fail "a failing run wrote into the working directory"
+    ;;
+  signals)
+    # A run ended by a signal, while loading or while drawing, removes its working folder and ends
+    # by that signal. Job control gives background runs their own process group, in which SIGINT is
+    # not ignored.
+    export TMPDIR="$work/tmp"; mkdir "$TMPDIR"
+    set -m
+    for signal in INT TERM HUP; do
+      for phase in loading drawing; do
+        rm -rf frames
+        "$CAPTURE" --data "$DATA_DIR" --size 64x48 --fps 10 --to 175900 --out frames/ --quiet 2>/dev/null &
+        pid=$!
+        for _ in $(seq 600); do
+          if [ $phase = loading ]; then [ -n "$(ls -A "$TMPDIR")" ] && break
+          else [ -e frames/frame_000001.png ] && break; fi
+          sleep 0.1
+        done
+        kill -s $signal $pid
+        wait $pid; status=$?
+        expected=$((128 + $(kill -l $signal)))
+        [ "$status" = $expected ] || fail "SIG$signal while $phase: status $status, expected $expected"
+        [ -z "$(ls -A "$TMPDIR")" ] || fail "SIG$signal while $phase left $(ls -A "$TMPDIR")"
+      done
+    done
     ;;
   *) fail "unknown case $1" ;;
 esac

@@ -5,12 +5,9 @@
 // times instead of the tick counter, and the finished picture of each frame is taken at the
 // buffer swap. Nothing is drawn differently from a real run.
 #include <GL/gl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +24,7 @@
 #include "settings.h"
 #include "startup.h"
 #include "timeline.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -93,36 +91,6 @@ void schedule(const CaptureOptions& o) {
   }
 }
 
-bool enterDataFolder(const std::string& dataDir, std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::is_directory(dataDir, ec)) {
-    error = "no data folder at '" + dataDir + "' (scripts/setup builds it)";
-    return false;
-  }
-  if (fs::equivalent(dataDir, "data", ec)) return true;
-  // The show opens "data/...": work in a private folder whose data/ is the one asked for.
-  std::string pattern = (fs::temp_directory_path() / "vireolux-capture-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    error = "cannot make a working folder";
-    return false;
-  }
-  fs::create_directory_symlink(fs::absolute(dataDir), fs::path(pattern) / "data", ec);
-  if (ec) {
-    error = "cannot link the data folder: " + ec.message();
-    return false;
-  }
-  fs::current_path(pattern);
-  std::atexit([] {
-    std::error_code ignored;
-    const fs::path here = fs::current_path(ignored);
-    fs::remove(here / "data", ignored);
-    fs::current_path(here.parent_path(), ignored);
-    fs::remove(here, ignored);
-  });
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,7 +109,7 @@ int main(int argc, char** argv) {
     options.out = std::filesystem::absolute(options.out).string();
     if (folder && options.out.back() != '/') options.out += '/';
   }
-  if (!enterDataFolder(options.dataDir, error)) {
+  if (!enterWorkFolder(options.dataDir, error)) {
     std::fprintf(stderr, "vireolux-capture: %s\n", error.c_str());
     return 2;
   }
