@@ -42,7 +42,7 @@ void decodePackedTokens(int32_t* plane, const uint8_t* symbolBytes, size_t symbo
 
 // ---- Reading files ----
 
-// Opens a file for reading; refuses directories. On failure `file` is null and the result names
+// Opens a file for reading; refuses anything but a regular file (a FIFO would block). On failure `file` is null and the result names
 // the file and the reason.
 HwlResult openHwlFile(const std::string& fileName, FILE*& file);
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <memory>
 
 #include "coding.h"
+#include "files.h"
 
 void unpackSymbols(const uint8_t* bytes, size_t count, uint8_t* symbols) {
   for (size_t k = 0; k < count; ++k) symbols[k] = (bytes[k >> 2] >> (2 * (k & 3))) & 3;
@@ -307,14 +307,9 @@ HwlResult readHwlChannels(const uint8_t* data, size_t size, const std::string& f
 }
 
 HwlResult openHwlFile(const std::string& fileName, FILE*& file) {
-  file = std::fopen(fileName.c_str(), "rb");
-  if (!file) return {kHwlCannotOpen, fileName + ": cannot open: " + std::strerror(errno)};
-  struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(file);
-    file = nullptr;
-    return {kHwlCannotOpen, fileName + ": cannot open: is a directory"};
-  }
+  std::string why;
+  file = openRegularFile(fileName, why);
+  if (!file) return {kHwlCannotOpen, fileName + ": cannot open: " + why};
   return {};
 }
 

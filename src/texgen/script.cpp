@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dispatch.h"
+#include "files.h"
 #include "layers.h"
 
 namespace {
@@ -109,8 +110,9 @@ void encodeCommandStore(const CommandStore& store, uint8_t bytes[kTexScriptSize]
 }
 
 TexResult readTexBytes(const char* fileName, uint8_t bytes[kTexScriptSize], size_t* fileSize) {
-  std::FILE* f = std::fopen(fileName, "rb");
-  if (!f) return fail(kTexMissing, fileName, std::string("cannot open: ") + std::strerror(errno));
+  std::string why;
+  std::FILE* f = openRegularFile(fileName, why);
+  if (!f) return fail(kTexMissing, fileName, "cannot open: " + why);
   const size_t got = std::fread(bytes, 1, kTexScriptSize, f);
   const bool readError = std::ferror(f) != 0;
   const int readErrno = errno;

@@ -10,7 +10,7 @@
 #include "store.h"
 
 // Exit codes of the failures (0 = success).
-constexpr int kTexMissing = 2;     // the file cannot be opened or read
+constexpr int kTexMissing = 2;     // the file cannot be opened or read, or is not a regular file
 constexpr int kTexShort = 100;     // fewer than 22020 bytes
 constexpr int kTexBadSize = 64;    // a picture size that is not a power of two in 2..4096
 constexpr int kTexBadCount = 65;   // a history count outside 0..100

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,10 +112,15 @@ TEST_F(ScriptTest, BadFilesAreRefusedWithoutSideEffects) {
   const std::string negative = writeBytes("negative.tex", bad);
   const std::string shortFile = writeBytes("short.tex", std::vector<uint8_t>(1000, 0));
   const std::string missing = path("missing.tex");
+  // A FIFO would block the open for good (the alarm below ends a run that hangs).
+  const std::string fifo = path("fifo.tex");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   const struct { std::string file; int size; int code; const char* text; } cases[] = {
       {missing, 8, kTexMissing, "cannot open"},
-      {dir_, 8, kTexMissing, "cannot read"},
+      {dir_, 8, kTexMissing, "cannot open: is a directory"},
+      {fifo, 8, kTexMissing, "cannot open: not a regular file"},
+      {"/dev/zero", 8, kTexMissing, "cannot open: not a regular file"},
       {shortFile, 8, kTexShort, "1000 of 22020 bytes"},
       {badCount, 8, kTexBadCount, "layer 1"},
       {negative, 8, kTexBadCount, "-1"},
@@ -125,7 +132,9 @@ TEST_F(ScriptTest, BadFilesAreRefusedWithoutSideEffects) {
   for (const auto& c : cases) {
     randomSeed = 77;
     uint32_t* pixels = nullptr;
+    alarm(10);
     const TexResult r = loadTexScript(pixels, c.file.c_str(), c.size, c.size, true);
+    alarm(0);
     EXPECT_EQ(r.exitCode, c.code) << c.file;
     EXPECT_NE(r.message.find(c.file), std::string::npos) << r.message;
     EXPECT_NE(r.message.find(c.text), std::string::npos) << r.message;
