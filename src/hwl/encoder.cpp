@@ -1,12 +1,12 @@
 // Writing side: tokens from a quantised plane, packing, whole files, and the picture-level encoder
 // that chains the forward transform, the quantiser and the writer.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
 
 #include "coding.h"
+#include "files.h"
 
 int zeroRunLength(const int32_t* plane, size_t index, size_t count, int maxRun) {
   size_t b = 1;
@@ -133,14 +133,11 @@ HwlResult buildHwl(std::vector<uint8_t>& out, const int32_t* const planes[3], in
 }
 
 HwlResult writeBytesToFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) return {kHwlCannotOpen, fileName + ": cannot create: " + std::strerror(errno)};
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed)
-    return {kHwlWriteFailed,
-            fileName + ": cannot write: " + std::strerror(written ? errno : writeErrno)};
+  ReplacingFile file;
+  std::string error;
+  if (!file.open(fileName, error)) return {kHwlCannotOpen, error};
+  file.write(bytes.data(), bytes.size());
+  if (!file.commit(error)) return {kHwlWriteFailed, error};
   return {};
 }
 

@@ -166,13 +166,8 @@ TexResult loadTexScriptFromMemory(uint32_t*& pixels, const uint8_t* data, size_t
 TexResult writeTexScript(const char* fileName) {
   static uint8_t bytes[kTexScriptSize];
   encodeCommandStore(commandStore, bytes);
-  std::FILE* f = std::fopen(fileName, "wb");
-  if (!f) return fail(kTexWriteFailed, fileName, std::string("cannot create: ") + std::strerror(errno));
-  const bool wrote = std::fwrite(bytes, 1, kTexScriptSize, f) == kTexScriptSize;
-  const int writeErrno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !closed)
-    return fail(kTexWriteFailed, fileName,
-                std::string("cannot write: ") + std::strerror(wrote ? errno : writeErrno));
+  // Through a temporary file: a failed write keeps whatever script was there before.
+  std::string error;
+  if (!replaceFile(fileName, bytes, kTexScriptSize, error)) return TexResult{kTexWriteFailed, error};
   return {};
 }

@@ -45,5 +45,6 @@ TexResult loadTexScript(uint32_t*& pixels, const char* fileName, int width, int 
 TexResult loadTexScriptFromMemory(uint32_t*& pixels, const uint8_t* data, size_t size,
                                   const char* name, int width, int height, bool allocate);
 
-// Writes the current command store as a 22020-byte script.
+// Writes the current command store as a 22020-byte script, through a temporary file renamed into
+// place: on failure the destination keeps what it held.
 TexResult writeTexScript(const char* fileName);

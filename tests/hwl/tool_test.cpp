@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -20,9 +22,11 @@ struct ToolRun {
 // Per process, so that tests run in parallel do not share them.
 std::string outFile() { return tempFile("hwl_stdout_" + std::to_string(getpid()) + ".txt"); }
 
-ToolRun hwl(const std::string& args) {
+// `shell` runs first in the same shell, e.g. to limit what the tool may write.
+ToolRun hwl(const std::string& args, const std::string& shell = "") {
   const std::string errFile = tempFile("hwl_stderr_" + std::to_string(getpid()) + ".txt");
-  const std::string command = std::string(HWL_TOOL) + " " + args + " >" + outFile() + " 2>" + errFile;
+  const std::string command =
+      shell + std::string(HWL_TOOL) + " " + args + " >" + outFile() + " 2>" + errFile;
   const int raw = std::system(command.c_str());
   std::ifstream in(errFile);
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
@@ -85,6 +89,45 @@ TEST(HwlTool, EncodeInfoDecode) {
   std::string head;
   std::getline(decoded, head);
   EXPECT_EQ(head, "P6");
+}
+
+std::string fileText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Outputs go to a temporary file renamed into place: a full disk (a file size limit of 4 KiB for
+// the tool) leaves the old file or none, and no temporary file.
+TEST(HwlTool, AFullDiskLeavesNoPartialOutput) {
+  std::string pattern = tempFile("hwl-tool-full-XXXXXX");
+  const std::string folder = mkdtemp(pattern.data());
+  const std::string ppm = tempFile("full_in.ppm"), hwlFile = tempFile("full.hwl");
+  writePpm(ppm, 128, 128);
+  ASSERT_EQ(hwl("encode " + ppm + " " + hwlFile + " --threshold 0").status, 0);
+  const std::string oldHwl = folder + "/old.hwl";
+  std::ofstream(oldHwl) << "old";
+  const std::string full = "ulimit -f 8; trap '' XFSZ; ";
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const Case cases[] = {
+      {"encode " + ppm + " " + folder + "/new.hwl --threshold 0", 101},
+      {"encode " + ppm + " " + oldHwl + " --threshold 0", 101},
+      {"decode " + hwlFile + " " + folder + "/new.ppm", 3},
+      {"decode " + hwlFile + " " + folder + "/new.png", 3},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = hwl(c.args, full);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << c.args << "\n" << r.err;
+  }
+  EXPECT_EQ(fileText(oldHwl), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"old.hwl"});
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../support/file_size_limit.h"
 #include "fixtures.h"
 #include "texgen.h"
 
@@ -168,6 +171,31 @@ TEST_F(ScriptTest, WriterRoundTrip) {
   EXPECT_EQ(bytes[4 * 4404], 1);
   EXPECT_EQ(bytes[4 * 4404 + 4], 10);
   EXPECT_EQ(writeTexScript((dir_ + "no/such/dir.tex").c_str()).exitCode, kTexWriteFailed);
+}
+
+// The script is written beside its destination and renamed into place: on a full disk (here: a
+// file size limit) the previous script stays as it was and no temporary file is left.
+TEST_F(ScriptTest, AFullDiskKeepsThePreviousScript) {
+  std::string pattern = dir_ + "texgen_full-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern.data());
+  const std::string fresh = (folder / "fresh.tex").string(), old = (folder / "old.tex").string();
+  std::ofstream(old) << "old";
+  for (const std::string& file : {fresh, old}) {
+    TexResult r;
+    {
+      FileSizeLimit full(4096);
+      r = writeTexScript(file.c_str());
+    }
+    EXPECT_EQ(r.exitCode, kTexWriteFailed) << file;
+    EXPECT_EQ(r.message.rfind(file + ": cannot write: ", 0), 0u) << r.message;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"old.tex"});
+  std::ifstream in(old);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptTest, AppendOverwriteAndUndo) {

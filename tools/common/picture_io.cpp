@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "files.h"
+
 namespace {
 
 struct FileCloser {
@@ -115,41 +117,44 @@ bool readPnm(const std::string& fileName, FILE* f, int channels, Picture& pictur
   return true;
 }
 
+// Both writers go through a temporary file beside the destination (see ReplacingFile), so a full
+// disk leaves the old file or none, never a truncated picture.
 bool writePnm(const std::string& fileName, const Picture& picture, bool colour,
               std::string& error) {
-  FilePtr f(std::fopen(fileName.c_str(), "wb"));
-  if (!f) {
-    error = fileName + ": cannot create: " + std::strerror(errno);
-    return false;
-  }
-  std::fprintf(f.get(), "P%c\n%d %d\n255\n", colour ? '6' : '5', picture.width, picture.height);
-  bool ok = true;
+  ReplacingFile out;
+  if (!out.open(fileName, error)) return false;
+  const std::string head = std::string("P") + (colour ? '6' : '5') + "\n" +
+                           std::to_string(picture.width) + " " + std::to_string(picture.height) +
+                           "\n255\n";
+  out.write(head.data(), head.size());
   if (colour && picture.channels == 1) {
     std::vector<uint8_t> rgb(picture.pixels.size() * 3);
     for (size_t i = 0; i < picture.pixels.size(); ++i)
       rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = picture.pixels[i];
-    ok = std::fwrite(rgb.data(), 1, rgb.size(), f.get()) == rgb.size();
+    out.write(rgb.data(), rgb.size());
   } else {
-    ok = std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), f.get()) ==
-         picture.pixels.size();
+    out.write(picture.pixels.data(), picture.pixels.size());
   }
-  if (std::fclose(f.release()) != 0) ok = false;
-  if (!ok) error = fileName + ": cannot write: " + std::strerror(errno);
-  return ok;
+  return out.commit(error);
 }
 
 bool writePng(const std::string& fileName, const Picture& picture, std::string& error) {
+  ReplacingFile out;
+  if (!out.open(fileName, error)) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = picture.channels == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, fileName.c_str(), 0, picture.pixels.data(), 0, nullptr)) {
+  errno = 0;  // what is set from here on comes from libpng's writes
+  if (!png_image_write_to_stdio(&image, out.file(), 0, picture.pixels.data(), 0, nullptr)) {
+    const int writeErrno = errno;
     error = fileName + ": cannot write PNG: " + image.message;
+    if (writeErrno) error += std::string(" (") + std::strerror(writeErrno) + ")";
     return false;
   }
-  return true;
+  return out.commit(error);
 }
 
 }  // namespace
