@@ -14,11 +14,23 @@
 #include <cstdio>
 #include <functional>
 #include <iosfwd>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "hwl.h"
 #include "transform.h"
+
+// Runs the work of a public entry point, turning an allocation failure into kHwlNoMemory with
+// `message`: a legal 8192x8192 picture needs gigabytes of work buffers, which a machine may not have.
+template <class Work>
+HwlResult guardAllocation(const std::string& message, Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return {kHwlNoMemory, message};
+  }
+}
 
 // ---- Unpacking and token decoding ----
 

@@ -139,7 +139,9 @@ struct ByteSource {
   virtual int64_t remaining() const = 0;
   // The next n bytes, read into `buffer` or (from memory) pointed at in place; null if short.
   virtual const uint8_t* take(size_t n, std::vector<uint8_t>& buffer) {
-    buffer.resize(n);
+    // Never empty: an empty vector's data() may be null, which would read as a short read of an
+    // empty stream (a channel with no values is common: any flat picture).
+    buffer.resize(std::max<size_t>(n, 1));
     return read(buffer.data(), n) ? buffer.data() : nullptr;
   }
 };
@@ -313,27 +315,42 @@ HwlResult openHwlFile(const std::string& fileName, FILE*& file) {
   return {};
 }
 
+namespace {
+
+// The entry points below hand out planes: on an allocation failure they hand back none.
+HwlResult readKeptPlanes(ByteSource& src, const Reporter& report, HwlHeader& header,
+                         std::vector<int32_t> planes[3], ScaleTable tables[3]) {
+  HwlResult result = guardAllocation(
+      (report.stream ? std::string("stream") : report.name) + ": not enough memory to read it",
+      [&] {
+        KeptPlanes kept{planes, {}, {}};
+        return readStreams(src, report, header, tables, kept, kept.plane, kept.values);
+      });
+  if (result.code == kHwlNoMemory)
+    for (int c = 0; c < 3; ++c) std::vector<int32_t>().swap(planes[c]);
+  return result;
+}
+
+}  // namespace
+
 HwlResult readHwlStreams(const std::string& fileName, HwlHeader& header,
                          std::vector<int32_t> planes[3], ScaleTable tables[3]) {
   FILE* file = nullptr;
   HwlResult opened = openHwlFile(fileName, file);
   if (!opened.ok()) return opened;
   FileSource src(file);
-  KeptPlanes kept{planes, {}, {}};
-  return readStreams(src, {fileName, false}, header, tables, kept, kept.plane, kept.values);
+  return readKeptPlanes(src, {fileName, false}, header, planes, tables);
 }
 
 HwlResult readHwlStreamsMemory(const uint8_t* data, size_t size, const std::string& name,
                                HwlHeader& header, std::vector<int32_t> planes[3],
                                ScaleTable tables[3]) {
   MemorySource src(data, size);
-  KeptPlanes kept{planes, {}, {}};
-  return readStreams(src, {name, false}, header, tables, kept, kept.plane, kept.values);
+  return readKeptPlanes(src, {name, false}, header, planes, tables);
 }
 
 HwlResult readHwlStreamsFrom(std::istream& stream, HwlHeader& header,
                              std::vector<int32_t> planes[3], ScaleTable tables[3]) {
   StreamSource src(stream);
-  KeptPlanes kept{planes, {}, {}};
-  return readStreams(src, {"", true}, header, tables, kept, kept.plane, kept.values);
+  return readKeptPlanes(src, {"", true}, header, planes, tables);
 }
