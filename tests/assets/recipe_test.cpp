@@ -56,6 +56,15 @@ TEST_F(Recipe, BadScriptsAreRefusedWithFileAndLine) {
   }
 }
 
+TEST_F(Recipe, OnlyANameThatExists) {
+  const BuilderRun r = runBuilder(dir_ / "assets", dir_ / "out", "greenwobble");
+  EXPECT_EQ(r.exitCode, 64);
+  EXPECT_NE(r.output.find("--only greenwobble names no script, picture or soundtrack"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" greenwobbel "), std::string::npos) << "the names are listed: " << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
 // Every output is written beside its destination and renamed into place: on a full disk (a file
 // size limit for the builder) no script, picture or preview is left behind cut short, nor any
 // temporary file, and a file that was there stays as it was.

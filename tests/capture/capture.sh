@@ -37,7 +37,7 @@ case $1 in
     [ "$status" = 2 ] || fail "missing data: status $status"
     grep -q "nowhere" err || fail "missing data: $(cat err)"
     "$CAPTURE" --size 10 --out d/ 2>err; status=$?
-    [ "$status" = 1 ] && grep -q -- "--size" err || fail "bad option: status $status, $(cat err)"
+    [ "$status" = 64 ] && grep -q -- "--size" err || fail "bad option: status $status, $(cat err)"
     mkdir broken && cp -r "$DATA_DIR"/. broken/ && : > broken/flare.hwl
     "$CAPTURE" --data "$work/broken" --frame 10 --out f.png 2>err; status=$?
     [ "$status" = 100 ] && grep -q "flare.hwl" err || fail "short picture: status $status, $(cat err)"
