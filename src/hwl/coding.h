@@ -14,11 +14,23 @@
 #include <cstdio>
 #include <functional>
 #include <iosfwd>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "hwl.h"
 #include "transform.h"
+
+// Runs the work of a public entry point, turning an allocation failure into kHwlNoMemory with
+// `message`: a legal 8192x8192 picture needs gigabytes of work buffers, which a machine may not have.
+template <class Work>
+HwlResult guardAllocation(const std::string& message, Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return {kHwlNoMemory, message};
+  }
+}
 
 // ---- Unpacking and token decoding ----
 
@@ -42,7 +54,7 @@ void decodePackedTokens(int32_t* plane, const uint8_t* symbolBytes, size_t symbo
 
 // ---- Reading files ----
 
-// Opens a file for reading; refuses directories. On failure `file` is null and the result names
+// Opens a file for reading; refuses anything but a regular file (a FIFO would block). On failure `file` is null and the result names
 // the file and the reason.
 HwlResult openHwlFile(const std::string& fileName, FILE*& file);
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <memory>
 
 #include "coding.h"
+#include "files.h"
 
 void unpackSymbols(const uint8_t* bytes, size_t count, uint8_t* symbols) {
   for (size_t k = 0; k < count; ++k) symbols[k] = (bytes[k >> 2] >> (2 * (k & 3))) & 3;
@@ -139,7 +139,9 @@ struct ByteSource {
   virtual int64_t remaining() const = 0;
   // The next n bytes, read into `buffer` or (from memory) pointed at in place; null if short.
   virtual const uint8_t* take(size_t n, std::vector<uint8_t>& buffer) {
-    buffer.resize(n);
+    // Never empty: an empty vector's data() may be null, which would read as a short read of an
+    // empty stream (a channel with no values is common: any flat picture).
+    buffer.resize(std::max<size_t>(n, 1));
     return read(buffer.data(), n) ? buffer.data() : nullptr;
   }
 };
@@ -307,16 +309,29 @@ HwlResult readHwlChannels(const uint8_t* data, size_t size, const std::string& f
 }
 
 HwlResult openHwlFile(const std::string& fileName, FILE*& file) {
-  file = std::fopen(fileName.c_str(), "rb");
-  if (!file) return {kHwlCannotOpen, fileName + ": cannot open: " + std::strerror(errno)};
-  struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(file);
-    file = nullptr;
-    return {kHwlCannotOpen, fileName + ": cannot open: is a directory"};
-  }
+  std::string why;
+  file = openRegularFile(fileName, why);
+  if (!file) return {kHwlCannotOpen, fileName + ": cannot open: " + why};
   return {};
 }
+
+namespace {
+
+// The entry points below hand out planes: on an allocation failure they hand back none.
+HwlResult readKeptPlanes(ByteSource& src, const Reporter& report, HwlHeader& header,
+                         std::vector<int32_t> planes[3], ScaleTable tables[3]) {
+  HwlResult result = guardAllocation(
+      (report.stream ? std::string("stream") : report.name) + ": not enough memory to read it",
+      [&] {
+        KeptPlanes kept{planes, {}, {}};
+        return readStreams(src, report, header, tables, kept, kept.plane, kept.values);
+      });
+  if (result.code == kHwlNoMemory)
+    for (int c = 0; c < 3; ++c) std::vector<int32_t>().swap(planes[c]);
+  return result;
+}
+
+}  // namespace
 
 HwlResult readHwlStreams(const std::string& fileName, HwlHeader& header,
                          std::vector<int32_t> planes[3], ScaleTable tables[3]) {
@@ -324,21 +339,18 @@ HwlResult readHwlStreams(const std::string& fileName, HwlHeader& header,
   HwlResult opened = openHwlFile(fileName, file);
   if (!opened.ok()) return opened;
   FileSource src(file);
-  KeptPlanes kept{planes, {}, {}};
-  return readStreams(src, {fileName, false}, header, tables, kept, kept.plane, kept.values);
+  return readKeptPlanes(src, {fileName, false}, header, planes, tables);
 }
 
 HwlResult readHwlStreamsMemory(const uint8_t* data, size_t size, const std::string& name,
                                HwlHeader& header, std::vector<int32_t> planes[3],
                                ScaleTable tables[3]) {
   MemorySource src(data, size);
-  KeptPlanes kept{planes, {}, {}};
-  return readStreams(src, {name, false}, header, tables, kept, kept.plane, kept.values);
+  return readKeptPlanes(src, {name, false}, header, planes, tables);
 }
 
 HwlResult readHwlStreamsFrom(std::istream& stream, HwlHeader& header,
                              std::vector<int32_t> planes[3], ScaleTable tables[3]) {
   StreamSource src(stream);
-  KeptPlanes kept{planes, {}, {}};
-  return readStreams(src, {"", true}, header, tables, kept, kept.plane, kept.values);
+  return readKeptPlanes(src, {"", true}, header, planes, tables);
 }

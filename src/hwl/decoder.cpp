@@ -56,14 +56,27 @@ HwlResult readHwlHeader(const std::string& fileName, HwlHeader& header) {
   return {};
 }
 
+namespace {
+
+// The work buffers die with the attempt, so a failure hands back all the memory it took.
+HwlResult guardedDecode(const uint8_t* data, size_t size, const std::string& name,
+                        HwlHeader& header, std::vector<uint8_t>& pixels) {
+  HwlResult result = guardAllocation(name + ": not enough memory to decode the picture", [&] {
+    HwlDecodeBuffers buffers;
+    return decode(data, size, name, header, pixels, buffers);
+  });
+  if (result.code == kHwlNoMemory) std::vector<uint8_t>().swap(pixels);
+  return result;
+}
+
+}  // namespace
+
 HwlResult decodeHwl(const std::string& fileName, HwlHeader& header, std::vector<uint8_t>& pixels) {
-  HwlDecodeBuffers buffers;
-  return decode(nullptr, 0, fileName, header, pixels, buffers);
+  return guardedDecode(nullptr, 0, fileName, header, pixels);
 }
 
 HwlResult decodeHwlMemory(const uint8_t* data, size_t size, const std::string& name,
                           HwlHeader& header, std::vector<uint8_t>& pixels) {
   static const uint8_t empty = 0;  // a null pointer would mean "read the file"
-  HwlDecodeBuffers buffers;
-  return decode(data ? data : &empty, data ? size : 0, name, header, pixels, buffers);
+  return guardedDecode(data ? data : &empty, data ? size : 0, name, header, pixels);
 }

@@ -1,12 +1,13 @@
 // Writing side: tokens from a quantised plane, packing, whole files, and the picture-level encoder
 // that chains the forward transform, the quantiser and the writer.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "coding.h"
+#include "files.h"
 
 int zeroRunLength(const int32_t* plane, size_t index, size_t count, int maxRun) {
   size_t b = 1;
@@ -77,36 +78,46 @@ size_t packValues(uint8_t* values, size_t count, int bits) {
 
 namespace {
 
-HwlResult checkWriterArguments(int width, int height, int depth, int levels, const int bits[3]) {
+// Everything the writer is given must come back through the decoder: the ranges below keep each
+// value storable in its header field, and the decoder's own header check has the last word.
+HwlResult checkWriterArguments(int width, int height, int depth, int levels, const int bits[3],
+                               HwlHeader& header) {
   std::string problem;
+  const int channels = depth == 24 ? 3 : 1;
   if (depth != 8 && depth != 24)
     problem = "depth " + std::to_string(depth) + " is neither 8 nor 24";
   else if (levels < 0 || levels > kHwlMaxLevels)
     problem = "levels " + std::to_string(levels) + " outside 0 to " + std::to_string(kHwlMaxLevels);
-  else if (width < 1 || height < 1 || width > 65535 || height > 65535)
+  else if (width < 1 || height < 1 || width > kHwlMaxDimension || height > kHwlMaxDimension)
     problem = "picture size " + std::to_string(width) + "x" + std::to_string(height) +
-              " outside 1 to 65535";
+              " outside 1 to " + std::to_string(kHwlMaxDimension);
+  // Channels a grey file does not use still have their byte in the header; 0 is fine there.
   for (int c = 0; c < 3 && problem.empty(); ++c)
-    if (bits[c] < 1 || bits[c] > 8)
+    if (bits[c] < (c < channels ? 1 : 0) || bits[c] > 8)
       problem = "valueBits " + std::to_string(bits[c]) + " of channel " + std::to_string(c) +
-                " outside 1 to 8";
-  if (problem.empty()) return {};
-  return {kHwlBadArgument, problem};
-}
+                " outside " + (c < channels ? "1" : "0") + " to 8";
+  if (!problem.empty()) return {kHwlBadArgument, problem};
 
-// Builds the whole file in memory. The layout is header, all scale tables, then each channel's
-// packed symbols and packed values; the header's counts are filled once all channels are coded.
-HwlResult buildHwl(std::vector<uint8_t>& out, const int32_t* const planes[3], int width, int height,
-                   int depth, int levels, const ScaleTable tables[3], const int valueBits[3]) {
-  HwlResult checked = checkWriterArguments(width, height, depth, levels, valueBits);
-  if (!checked.ok()) return checked;
-  HwlHeader header{};
+  header = HwlHeader{};
   std::memcpy(header.magic, "HWL", 3);
   header.width = static_cast<uint16_t>(width);
   header.height = static_cast<uint16_t>(height);
   header.depth = static_cast<uint8_t>(depth);
   header.levels = static_cast<uint8_t>(levels);
-  for (int c = 0; c < 3; ++c) header.valueBits[c] = static_cast<uint8_t>(valueBits[c]);
+  for (int c = 0; c < 3; ++c) header.valueBits[c] = static_cast<uint8_t>(bits[c]);
+  problem = checkHwlHeader(header);
+  if (!problem.empty()) return {kHwlBadArgument, problem};
+  return {};
+}
+
+// Builds the whole file in memory. The layout is header, all scale tables, then each channel's
+// packed symbols and packed values; the header's counts are filled once all channels are coded.
+HwlResult buildHwlBytes(std::vector<uint8_t>& out, const int32_t* const planes[3], int width,
+                        int height, int depth, int levels, const ScaleTable tables[3],
+                        const int valueBits[3]) {
+  HwlHeader header;
+  HwlResult checked = checkWriterArguments(width, height, depth, levels, valueBits, header);
+  if (!checked.ok()) return checked;
 
   const int channels = depth == 24 ? 3 : 1;
   const size_t tableBytes = static_cast<size_t>(levels + 2) * sizeof(double);
@@ -133,15 +144,26 @@ HwlResult buildHwl(std::vector<uint8_t>& out, const int32_t* const planes[3], in
 }
 
 HwlResult writeBytesToFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (!file) return {kHwlCannotOpen, fileName + ": cannot create: " + std::strerror(errno)};
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed)
-    return {kHwlWriteFailed,
-            fileName + ": cannot write: " + std::strerror(written ? errno : writeErrno)};
+  ReplacingFile file;
+  std::string error;
+  if (!file.open(fileName, error)) return {kHwlCannotOpen, error};
+  file.write(bytes.data(), bytes.size());
+  if (!file.commit(error)) return {kHwlWriteFailed, error};
   return {};
+}
+
+std::string noMemoryFor(int width, int height) {
+  return "not enough memory to encode a " + std::to_string(width) + "x" + std::to_string(height) +
+         " picture";
+}
+
+HwlResult buildHwl(std::vector<uint8_t>& out, const int32_t* const planes[3], int width, int height,
+                   int depth, int levels, const ScaleTable tables[3], const int valueBits[3]) {
+  HwlResult result = guardAllocation(noMemoryFor(width, height), [&] {
+    return buildHwlBytes(out, planes, width, height, depth, levels, tables, valueBits);
+  });
+  if (!result.ok()) std::vector<uint8_t>().swap(out);
+  return result;
 }
 
 HwlResult named(HwlResult result, const std::string& name) {
@@ -189,14 +211,17 @@ int hwlMaxLevels(int width, int height) {
   return best;
 }
 
-HwlResult encodeHwl(const HwlPicture& picture, const HwlEncodeSettings& settings,
-                    std::vector<uint8_t>& out, HwlEncodeStats* stats) {
+namespace {
+
+HwlResult encodePicture(const HwlPicture& picture, const HwlEncodeSettings& settings,
+                        std::vector<uint8_t>& out, HwlEncodeStats* stats) {
   const int width = picture.width, height = picture.height, levels = settings.levels;
   if (!picture.pixels || (picture.channels != 1 && picture.channels != 3))
     return {kHwlBadArgument, "picture must have 1 (grey) or 3 (RGB) channels of pixels"};
-  if (width < 1 || height < 1 || width > 65535 || height > 65535)
+  if (width < 1 || height < 1 || width > kHwlMaxDimension || height > kHwlMaxDimension)
     return {kHwlBadArgument, "picture size " + std::to_string(width) + "x" +
-                                 std::to_string(height) + " outside 1 to 65535"};
+                                 std::to_string(height) + " outside 1 to " +
+                                 std::to_string(kHwlMaxDimension) + " (the decoder's limit)"};
   if (levels < 0 || levels > kHwlMaxLevels)
     return {kHwlBadArgument,
             "levels " + std::to_string(levels) + " outside 0 to " + std::to_string(kHwlMaxLevels)};
@@ -210,12 +235,15 @@ HwlResult encodeHwl(const HwlPicture& picture, const HwlEncodeSettings& settings
                          : "; width and height must both be even";
     return {kHwlBadArgument, message};
   }
-  for (int c = 0; c < 3; ++c)
-    if (settings.valueBits[c] < 1 || settings.valueBits[c] > 8)
-      return {kHwlBadArgument, "bits " + std::to_string(settings.valueBits[c]) + " outside 1 to 8"};
-
   const bool grey = picture.channels == 1 || settings.grey;
   const int channels = grey ? 1 : 3;
+  // A grey file uses only the first; the others are written to the header as given.
+  for (int c = 0; c < 3; ++c)
+    if (settings.valueBits[c] < (c < channels ? 1 : 0) || settings.valueBits[c] > 8)
+      return {kHwlBadArgument, "bits " + std::to_string(settings.valueBits[c]) + " of channel " +
+                                   std::to_string(c) + " outside " + (c < channels ? "1" : "0") +
+                                   " to 8"};
+
   const size_t total = static_cast<size_t>(width) * height;
   const uint8_t* px = picture.pixels;
   std::vector<double> rgb[3], transformed[3];
@@ -258,6 +286,16 @@ HwlResult encodeHwl(const HwlPicture& picture, const HwlEncodeSettings& settings
   if (stats) *stats = local;
   const int32_t* planes[3] = {quantised[0].data(), quantised[1].data(), quantised[2].data()};
   return buildHwl(out, planes, width, height, grey ? 8 : 24, levels, tables, settings.valueBits);
+}
+
+}  // namespace
+
+HwlResult encodeHwl(const HwlPicture& picture, const HwlEncodeSettings& settings,
+                    std::vector<uint8_t>& out, HwlEncodeStats* stats) {
+  HwlResult result = guardAllocation(noMemoryFor(picture.width, picture.height),
+                                     [&] { return encodePicture(picture, settings, out, stats); });
+  if (!result.ok()) std::vector<uint8_t>().swap(out);
+  return result;
 }
 
 HwlResult encodeHwlFile(const HwlPicture& picture, const HwlEncodeSettings& settings,

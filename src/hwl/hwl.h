@@ -18,11 +18,12 @@
 #include <vector>
 
 // Result codes. 2 and 100 are the input/output error numbers with which the presentation ends on
-// a data file it cannot open or that is shorter than its header announces; the others are the
-// codec's own refusals.
+// a data file it cannot open or that is shorter than its header announces; 71 is the texture-script
+// loader's code for memory that could not be had; the others are the codec's own refusals.
 enum HwlCode : int {
   kHwlOk = 0,
-  kHwlCannotOpen = 2,        // file cannot be opened or created
+  kHwlCannotOpen = 2,        // file cannot be opened or created, or is not a regular file
+  kHwlNoMemory = 71,         // work buffers could not be allocated (as for texture scripts)
   kHwlShortRead = 100,       // file ends before what its header announces
   kHwlWriteFailed = 101,     // a write could not be completed
   kHwlBadHeader = 120,       // levels, valueBits or sizes outside the format's limits
@@ -90,7 +91,8 @@ struct HwlPicture {
 // coefficient costs 2 + valueBits bits.
 struct HwlEncodeSettings {
   int levels = 4;                  // L; width and height must be multiples of 2^(L+1)
-  int valueBits[3] = {7, 5, 5};    // per channel (Y, U, V; grey uses the first), 1..8
+  int valueBits[3] = {7, 5, 5};    // per channel (Y, U, V), 1..8; grey uses the first, the
+                                   // others are only stored and may be 0
   double threshold = 4.0;          // details with |c| <= threshold become 0 before quantising
   bool grey = false;               // write a colour picture as a grey file (0.3 R + 0.59 G + 0.11 B)
 };

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "faults.h"
+#include "files.h"
 
 struct FSOUND_STREAM {
   mpg123_handle* decoder = nullptr;
@@ -155,9 +157,11 @@ FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* fileName, unsigned mode, int l
   note("FSOUND_Stream_OpenFile %s %u %d", fileName ? fileName : "(null)", mode, length);
   if (!lib.initialised) return failOpen(FMOD_ERR_UNINITIALIZED);
   if (!fileName) return failOpen(FMOD_ERR_INVALID_PARAM);
-  SDL_RWops* probe = SDL_RWFromFile(fileName, "rb");
+  // Only a readable regular file counts as found: a FIFO would block the decoder's open for good.
+  std::string why;
+  std::FILE* probe = openRegularFile(fileName, why);
   if (!probe) return failOpen(FMOD_ERR_FILE_NOTFOUND);
-  SDL_RWclose(probe);
+  std::fclose(probe);
 
   int error = MPG123_OK;
   mpg123_handle* decoder = mpg123_new(nullptr, &error);

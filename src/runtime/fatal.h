@@ -7,7 +7,7 @@
 // the report goes to standard error and the process ends with the error's number (errno) instead.
 //
 // ioFailure: a data file that cannot be opened (exit status 2) or is shorter than its contents
-// announce (100). The message, which names the file, goes to standard error; no report file is
+// announce (100), or whose buffers cannot be allocated (71). The message, which names the file, goes to standard error; no report file is
 // written, but the display is taken down the same way so that a full-screen run never leaves the
 // desktop in the wrong mode.
 #pragma once

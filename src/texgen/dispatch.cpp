@@ -1,5 +1,7 @@
 #include "dispatch.h"
 
+#include <cmath>
+
 #include "colour.h"
 #include "combiners.h"
 #include "distortions.h"
@@ -129,6 +131,8 @@ bool convertArguments(const Operation& op, const CommandRecord& record, Arg out[
     a = Arg{0, 0.0f, false};
     switch (form.kind) {
       case ArgKind::Layer:
+        // NaN names no layer; truncToInt would make it 0 and run the command on layer 0.
+        if (std::isnan(p[form.field])) return false;
         a.i = truncToInt(p[form.field]);
         if (a.i < 0 || a.i >= kLayerCount) return false;
         break;

@@ -7,7 +7,7 @@
 #include "store.h"
 
 enum class ArgKind : uint8_t {
-  Layer,     // int naming a layer: must be 0..4 or the command is skipped
+  Layer,     // int naming a layer: must truncate to 0..4 (NaN does not) or the command is skipped
   Int,       // the field truncated toward zero (saturating)
   Real,      // the field unchanged
   Flag,      // true exactly when the field equals 1.0
@@ -42,7 +42,7 @@ extern const Operation kOperations[kOperationCount];
 const Operation* findOperation(int32_t id);
 
 // Converts the record's fields into the operation's arguments. Returns false when an argument
-// that names a layer lies outside 0..4.
+// that names a layer is NaN or lies outside 0..4 after truncation.
 bool convertArguments(const Operation& op, const CommandRecord& record, Arg out[9]);
 
 // Runs command `id` on the current layers. Unknown ids, layer arguments outside 0..4 and calls

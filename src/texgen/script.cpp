@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dispatch.h"
+#include "files.h"
 #include "layers.h"
 
 namespace {
@@ -109,8 +110,9 @@ void encodeCommandStore(const CommandStore& store, uint8_t bytes[kTexScriptSize]
 }
 
 TexResult readTexBytes(const char* fileName, uint8_t bytes[kTexScriptSize], size_t* fileSize) {
-  std::FILE* f = std::fopen(fileName, "rb");
-  if (!f) return fail(kTexMissing, fileName, std::string("cannot open: ") + std::strerror(errno));
+  std::string why;
+  std::FILE* f = openRegularFile(fileName, why);
+  if (!f) return fail(kTexMissing, fileName, "cannot open: " + why);
   const size_t got = std::fread(bytes, 1, kTexScriptSize, f);
   const bool readError = std::ferror(f) != 0;
   const int readErrno = errno;
@@ -164,13 +166,8 @@ TexResult loadTexScriptFromMemory(uint32_t*& pixels, const uint8_t* data, size_t
 TexResult writeTexScript(const char* fileName) {
   static uint8_t bytes[kTexScriptSize];
   encodeCommandStore(commandStore, bytes);
-  std::FILE* f = std::fopen(fileName, "wb");
-  if (!f) return fail(kTexWriteFailed, fileName, std::string("cannot create: ") + std::strerror(errno));
-  const bool wrote = std::fwrite(bytes, 1, kTexScriptSize, f) == kTexScriptSize;
-  const int writeErrno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !closed)
-    return fail(kTexWriteFailed, fileName,
-                std::string("cannot write: ") + std::strerror(wrote ? errno : writeErrno));
+  // Through a temporary file: a failed write keeps whatever script was there before.
+  std::string error;
+  if (!replaceFile(fileName, bytes, kTexScriptSize, error)) return TexResult{kTexWriteFailed, error};
   return {};
 }

@@ -10,7 +10,7 @@
 #include "store.h"
 
 // Exit codes of the failures (0 = success).
-constexpr int kTexMissing = 2;     // the file cannot be opened or read
+constexpr int kTexMissing = 2;     // the file cannot be opened or read, or is not a regular file
 constexpr int kTexShort = 100;     // fewer than 22020 bytes
 constexpr int kTexBadSize = 64;    // a picture size that is not a power of two in 2..4096
 constexpr int kTexBadCount = 65;   // a history count outside 0..100
@@ -45,5 +45,6 @@ TexResult loadTexScript(uint32_t*& pixels, const char* fileName, int width, int 
 TexResult loadTexScriptFromMemory(uint32_t*& pixels, const uint8_t* data, size_t size,
                                   const char* name, int width, int height, bool allocate);
 
-// Writes the current command store as a 22020-byte script.
+// Writes the current command store as a 22020-byte script, through a temporary file renamed into
+// place: on failure the destination keeps what it held.
 TexResult writeTexScript(const char* fileName);

@@ -27,7 +27,9 @@ kglTexture::kglTexture(const char* fileName, int32_t components_, bool mipmapped
   const HwlResult result = decodeHwl(fileName, header, decoded);
   loadProfile.decodeSeconds += wallSeconds() - start;
   ++loadProfile.pictures;
-  if (result.code == kHwlCannotOpen || result.code == kHwlShortRead)
+  // The input/output ends of a data file, and memory that cannot be had, end the run with their
+  // own code, as they do for texture scripts.
+  if (result.code == kHwlCannotOpen || result.code == kHwlShortRead || result.code == kHwlNoMemory)
     ioFailure(result.code, result.message);
   if (!result.ok()) cannotLoad(result.message);
   if (header.width == 0 || header.height == 0)

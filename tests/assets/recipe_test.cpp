@@ -2,6 +2,8 @@
 // and writes no script that would replay differently from how it was recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "run_builder.h"
 
 namespace {
@@ -52,6 +54,44 @@ TEST_F(Recipe, BadScriptsAreRefusedWithFileAndLine) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir_ / "out" / "greenwobbel.tex"));
   }
+}
+
+TEST_F(Recipe, OnlyANameThatExists) {
+  const BuilderRun r = runBuilder(dir_ / "assets", dir_ / "out", "greenwobble");
+  EXPECT_EQ(r.exitCode, 64);
+  EXPECT_NE(r.output.find("--only greenwobble names no script, picture or soundtrack"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" greenwobbel "), std::string::npos) << "the names are listed: " << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+// Every output is written beside its destination and renamed into place: on a full disk (a file
+// size limit for the builder) no script, picture or preview is left behind cut short, nor any
+// temporary file, and a file that was there stays as it was.
+TEST_F(Recipe, AFullDiskLeavesNoPartialFile) {
+  fs::create_directories(dir_ / "out");
+  std::ofstream(dir_ / "out" / "flare.hwl") << "old";
+  const struct {
+    const char* only;
+    const char* shell;  // dash counts the limit in blocks of 512 bytes
+  } cases[] = {
+      {"flare", "ulimit -f 8; trap '' XFSZ; "},          // 4 KiB: the picture does not fit
+      {"sinetunnel", "ulimit -f 128; trap '' XFSZ; "},  // 64 KiB: the script fits, its preview not
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.only);
+    const BuilderRun r = runBuilder(dir_ / "assets", dir_ / "out", c.only, dir_ / "preview", c.shell);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("File too large"), std::string::npos) << r.output;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_ / "out")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"flare.hwl", "sinetunnel.tex"}));
+  EXPECT_EQ(readFile(dir_ / "out" / "flare.hwl"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(fs::file_size(dir_ / "out" / "sinetunnel.tex"), 22020u);
+  for (const auto& entry : fs::directory_iterator(dir_ / "preview"))
+    ADD_FAILURE() << "left in the previews: " << entry.path();
 }
 
 TEST_F(Recipe, ValidScriptIsSavedAsAWholeCommandStore) {

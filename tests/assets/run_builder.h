@@ -24,10 +24,11 @@ struct BuilderRun {
 };
 
 // Runs the builder with the given recipes into out/ (previews into preview/ when not empty).
+// `shell` runs first in the same shell, e.g. to limit what the builder may write.
 inline BuilderRun runBuilder(const fs::path& recipes, const fs::path& out, const std::string& only = "",
-                             const fs::path& preview = {}) {
+                             const fs::path& preview = {}, const std::string& shell = "") {
   const fs::path log = out.parent_path() / (out.filename().string() + ".log");
-  std::string cmd = std::string("'") + VIREOLUX_ASSETS_BIN + "' --recipes '" + recipes.string() + "' --out '" +
+  std::string cmd = shell + "'" + VIREOLUX_ASSETS_BIN + "' --recipes '" + recipes.string() + "' --out '" +
                     out.string() + "'";
   if (!preview.empty()) cmd += " --preview '" + preview.string() + "'";
   if (!only.empty()) cmd += " --only " + only;

@@ -41,7 +41,7 @@ case $1 in
     grep -q "nowhere" err || fail "missing data: $(cat err)"
     clean "missing data"
     "$CAPTURE" --size 10 --out d/ 2>err; status=$?
-    [ "$status" = 1 ] && grep -q -- "--size" err || fail "bad option: status $status, $(cat err)"
+    [ "$status" = 64 ] && grep -q -- "--size" err || fail "bad option: status $status, $(cat err)"
     mkdir broken && cp -r "$DATA_DIR"/. broken/ && rm broken/intro1.hwl
     "$CAPTURE" --data "$work/broken" --frame 10 --out f.png 2>err; status=$?
     [ "$status" = 2 ] && grep -q "intro1.hwl" err || fail "missing picture: status $status, $(cat err)"

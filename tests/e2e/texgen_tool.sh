@@ -22,5 +22,5 @@ head -c 500 "$script" > "$work/short.tex"
 "$TEXGEN" render "$work/short.tex" 64 "$work/s.png" 2>"$work/err"; status=$?
 [ "$status" = 100 ] && grep -q '500 of 22020' "$work/err" || fail "short script: status $status, $(cat "$work/err")"
 "$TEXGEN" render "$script" 100 "$work/x.png" 2>"$work/err"; status=$?
-[ "$status" = 1 ] && grep -q 'power of two' "$work/err" || fail "bad size: status $status, $(cat "$work/err")"
+[ "$status" = 64 ] && grep -q 'power of two' "$work/err" || fail "bad size: status $status, $(cat "$work/err")"
 echo "ok: texgen tool"

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -20,9 +22,11 @@ struct ToolRun {
 // Per process, so that tests run in parallel do not share them.
 std::string outFile() { return tempFile("hwl_stdout_" + std::to_string(getpid()) + ".txt"); }
 
-ToolRun hwl(const std::string& args) {
+// `shell` runs first in the same shell, e.g. to limit what the tool may write.
+ToolRun hwl(const std::string& args, const std::string& shell = "") {
   const std::string errFile = tempFile("hwl_stderr_" + std::to_string(getpid()) + ".txt");
-  const std::string command = std::string(HWL_TOOL) + " " + args + " >" + outFile() + " 2>" + errFile;
+  const std::string command =
+      shell + std::string(HWL_TOOL) + " " + args + " >" + outFile() + " 2>" + errFile;
   const int raw = std::system(command.c_str());
   std::ifstream in(errFile);
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
@@ -53,9 +57,9 @@ TEST(HwlTool, FailuresGiveTheirStatusAndNameTheFile) {
     std::string says;
   };
   const Case cases[] = {
-      {"", 1, "usage"},
-      {"decode only-one-file.hwl", 1, "usage"},
-      {"encode " + ppm + " x.hwl --bits 9", 1, "--bits"},
+      {"", 64, "usage"},
+      {"decode only-one-file.hwl", 64, "usage"},
+      {"encode " + ppm + " x.hwl --bits 9", 64, "--bits"},
       {"decode " + tempFile("missing.hwl") + " x.png", 2, "missing.hwl: cannot open"},
       {"decode " + hwlFile + " " + tempFile("x.png"), 100, "tool_cut.hwl: file ends"},
       {"info " + hwlFile, 100, "tool_cut.hwl"},
@@ -85,6 +89,107 @@ TEST(HwlTool, EncodeInfoDecode) {
   std::string head;
   std::getline(decoded, head);
   EXPECT_EQ(head, "P6");
+}
+
+std::string fileText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writePgm(const std::string& file, int width, int height, uint8_t value) {
+  std::ofstream out(file, std::ios::binary);
+  out << "P5\n" << width << " " << height << "\n255\n";
+  out << std::string(static_cast<size_t>(width) * height, static_cast<char>(value));
+}
+
+// An all-black picture codes to channels without values; it must come back from the file.
+TEST(HwlTool, BlackPictureRoundTrip) {
+  const std::string pgm = tempFile("black.pgm"), hwlFile = tempFile("black.hwl");
+  const std::string back = tempFile("black_back.pgm");
+  writePgm(pgm, 2, 2, 0);
+  ASSERT_EQ(hwl("encode " + pgm + " " + hwlFile).status, 0);
+  const ToolRun decoded = hwl("decode " + hwlFile + " " + back);
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(fileText(back), fileText(pgm));
+  EXPECT_EQ(hwl("info " + hwlFile).status, 0);
+}
+
+// One condition, one status: a size the format cannot hold is 122 whichever check meets it, an
+// output name of the wrong type a usage error found before the input is even opened.
+TEST(HwlTool, EachConditionHasOneStatus) {
+  const std::string odd = tempFile("odd.pgm"), wide = tempFile("wide.pgm");
+  const std::string huge = tempFile("huge.pgm"), colour = tempFile("colour.hwl");
+  writePgm(odd, 47, 40, 9);
+  writePgm(wide, 8194, 2, 9);
+  writePgm(huge, 20000, 2, 9);
+  writePpm(tempFile("colour.ppm"), 32, 32);
+  ASSERT_EQ(hwl("encode " + tempFile("colour.ppm") + " " + colour).status, 0);
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"encode " + odd + " " + tempFile("x.hwl"), 122, "must both be even"},
+      {"encode " + odd + " " + tempFile("x.hwl") + " --levels 0", 122, "must both be even"},
+      {"encode " + wide + " " + tempFile("x.hwl"), 122, "8192"},
+      {"encode " + huge + " " + tempFile("x.hwl"), 122, "20000x2"},
+      {"decode " + tempFile("missing.hwl") + " " + tempFile("x.txt"), 64, "unknown output type"},
+      {"decode " + colour + " " + tempFile("x.pgm"), 64, "cannot be written as PGM"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = hwl(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+  }
+}
+
+// Counts near 2^32 are shown as they are, with their byte sizes in 64 bits.
+TEST(HwlTool, InfoShowsHugeCountsWithoutWrapping) {
+  const std::string ppm = tempFile("counts.ppm"), hwlFile = tempFile("counts.hwl");
+  writePpm(ppm, 32, 32);
+  ASSERT_EQ(hwl("encode " + ppm + " " + hwlFile).status, 0);
+  std::string bytes = fileText(hwlFile);
+  const uint32_t all = 0xFFFFFFFFu;
+  std::memcpy(&bytes[13], &all, 4);  // symbolCount[1]
+  std::ofstream(hwlFile, std::ios::binary) << bytes;
+  EXPECT_EQ(hwl("info " + hwlFile).status, 100);  // the file cannot hold that many
+  const std::string info = fileText(outFile());
+  EXPECT_NE(info.find("4294967295 symbols (1073741824 bytes)"), std::string::npos) << info;
+}
+
+// Outputs go to a temporary file renamed into place: a full disk (a file size limit of 4 KiB for
+// the tool) leaves the old file or none, and no temporary file.
+TEST(HwlTool, AFullDiskLeavesNoPartialOutput) {
+  std::string pattern = tempFile("hwl-tool-full-XXXXXX");
+  const std::string folder = mkdtemp(pattern.data());
+  const std::string ppm = tempFile("full_in.ppm"), hwlFile = tempFile("full.hwl");
+  writePpm(ppm, 128, 128);
+  ASSERT_EQ(hwl("encode " + ppm + " " + hwlFile + " --threshold 0").status, 0);
+  const std::string oldHwl = folder + "/old.hwl";
+  std::ofstream(oldHwl) << "old";
+  const std::string full = "ulimit -f 8; trap '' XFSZ; ";
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const Case cases[] = {
+      {"encode " + ppm + " " + folder + "/new.hwl --threshold 0", 101},
+      {"encode " + ppm + " " + oldHwl + " --threshold 0", 101},
+      {"decode " + hwlFile + " " + folder + "/new.ppm", 3},
+      {"decode " + hwlFile + " " + folder + "/new.png", 3},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = hwl(c.args, full);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << c.args << "\n" << r.err;
+  }
+  EXPECT_EQ(fileText(oldHwl), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"old.hwl"});
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

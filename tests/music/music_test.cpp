@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +151,22 @@ TEST_F(MusicTest, EveryFailureIsAFatalReportWithTheLibrarysText) {
     EXPECT_EQ(report(), std::string("Sorry, but the following module had something to say:\r\n\r\nFMOD\r\n") +
                             c.text + "\r\n");
     EXPECT_EQ(calls.back(), "FSOUND_GetError");
+    FSOUND_Close();
+  }
+}
+
+// Only a regular file is a soundtrack: a FIFO would block the decoder's open for good (the alarm
+// ends a run that hangs), and a folder is not a file.
+TEST_F(MusicTest, AnythingButARegularFileIsNotFound) {
+  ASSERT_EQ(mkfifo("fifo.mp3", 0600), 0);
+  ASSERT_EQ(mkdir("folder.mp3", 0700), 0);
+  for (const char* file : {"fifo.mp3", "folder.mp3"}) {
+    SCOPED_TRACE(file);
+    alarm(10);
+    EXPECT_EQ(exitStatusOf([&] { startMusic(file, false); }), 1);
+    alarm(0);
+    EXPECT_EQ(report(), "Sorry, but the following module had something to say:\r\n\r\nFMOD\r\n"
+                        "File not found\r\n");
     FSOUND_Close();
   }
 }

@@ -62,6 +62,10 @@ TEST(Dispatch, SkipsUnknownIdsAndBadLayers) {
   EXPECT_FALSE(runCommand(4, rec({-1, 255, 255, 255})));
   EXPECT_FALSE(runCommand(10, rec({0, 1, 7, 1, 1})));         // destination 7
   EXPECT_FALSE(runCommand(42, rec({0, 1e10f, 2, 1, 1})));     // map layer saturates to INT32_MAX
+  // A layer field that is no number names no layer (truncation alone would make NaN layer 0).
+  EXPECT_FALSE(runCommand(4, rec({std::nanf(""), 255, 255, 255})));
+  EXPECT_FALSE(runCommand(10, rec({0, 1, -std::nanf(""), 1, 1})));
+  EXPECT_FALSE(runCommand(4, rec({-INFINITY, 255, 255, 255})));
   EXPECT_EQ(snapshot(), before);
   EXPECT_TRUE(runCommand(4, rec({4.7f, 1, 2, 3})));            // 4.7 names layer 4
   EXPECT_EQ(pixelAt(4, 7, 7)[2], 3);

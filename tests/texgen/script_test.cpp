@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../support/file_size_limit.h"
 #include "fixtures.h"
 #include "texgen.h"
 
@@ -110,10 +115,15 @@ TEST_F(ScriptTest, BadFilesAreRefusedWithoutSideEffects) {
   const std::string negative = writeBytes("negative.tex", bad);
   const std::string shortFile = writeBytes("short.tex", std::vector<uint8_t>(1000, 0));
   const std::string missing = path("missing.tex");
+  // A FIFO would block the open for good (the alarm below ends a run that hangs).
+  const std::string fifo = path("fifo.tex");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   const struct { std::string file; int size; int code; const char* text; } cases[] = {
       {missing, 8, kTexMissing, "cannot open"},
-      {dir_, 8, kTexMissing, "cannot read"},
+      {dir_, 8, kTexMissing, "cannot open: is a directory"},
+      {fifo, 8, kTexMissing, "cannot open: not a regular file"},
+      {"/dev/zero", 8, kTexMissing, "cannot open: not a regular file"},
       {shortFile, 8, kTexShort, "1000 of 22020 bytes"},
       {badCount, 8, kTexBadCount, "layer 1"},
       {negative, 8, kTexBadCount, "-1"},
@@ -125,7 +135,9 @@ TEST_F(ScriptTest, BadFilesAreRefusedWithoutSideEffects) {
   for (const auto& c : cases) {
     randomSeed = 77;
     uint32_t* pixels = nullptr;
+    alarm(10);
     const TexResult r = loadTexScript(pixels, c.file.c_str(), c.size, c.size, true);
+    alarm(0);
     EXPECT_EQ(r.exitCode, c.code) << c.file;
     EXPECT_NE(r.message.find(c.file), std::string::npos) << r.message;
     EXPECT_NE(r.message.find(c.text), std::string::npos) << r.message;
@@ -159,6 +171,31 @@ TEST_F(ScriptTest, WriterRoundTrip) {
   EXPECT_EQ(bytes[4 * 4404], 1);
   EXPECT_EQ(bytes[4 * 4404 + 4], 10);
   EXPECT_EQ(writeTexScript((dir_ + "no/such/dir.tex").c_str()).exitCode, kTexWriteFailed);
+}
+
+// The script is written beside its destination and renamed into place: on a full disk (here: a
+// file size limit) the previous script stays as it was and no temporary file is left.
+TEST_F(ScriptTest, AFullDiskKeepsThePreviousScript) {
+  std::string pattern = dir_ + "texgen_full-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern.data());
+  const std::string fresh = (folder / "fresh.tex").string(), old = (folder / "old.tex").string();
+  std::ofstream(old) << "old";
+  for (const std::string& file : {fresh, old}) {
+    TexResult r;
+    {
+      FileSizeLimit full(4096);
+      r = writeTexScript(file.c_str());
+    }
+    EXPECT_EQ(r.exitCode, kTexWriteFailed) << file;
+    EXPECT_EQ(r.message.rfind(file + ": cannot write: ", 0), 0u) << r.message;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"old.tex"});
+  std::ifstream in(old);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptTest, AppendOverwriteAndUndo) {

@@ -3,8 +3,11 @@
 //
 //   vireolux-assets --recipes DIR --out DIR [--preview DIR] [--only NAME]
 //
-// --only builds just the named script or picture (for working on one look); the budget check and
-// the contact sheet need a full run.
+// --only builds just the named script or picture, or "ostravel" for the soundtrack (for working on
+// one look); the budget check and the contact sheet need a full run.
+// Exit status: 0 done (and for --help, which prints to standard output), 64 a usage error (an
+// --only name that names nothing included), 1 a build that failed. Every output is written to a
+// temporary file beside it and renamed into place once complete.
 // The output is the same bytes on every run: pictures are drawn procedurally with fixed seeds,
 // threads only split rows, and nothing reads the clock or the locale.
 #include <cstdio>
@@ -28,9 +31,30 @@ const char* const kScripts[] = {"sinetunnel", "greenwobbel", "redwobbel", "blues
 // All pictures together must stay within this many bytes.
 constexpr size_t kPictureBudget = 1u << 20;
 
-int usage() {
-  std::fprintf(stderr, "usage: vireolux-assets --recipes DIR --out DIR [--preview DIR] [--only NAME]\n");
-  return 2;
+constexpr int kUsageError = 64;
+const char kUsage[] = "usage: vireolux-assets --recipes DIR --out DIR [--preview DIR] [--only NAME]\n";
+
+int usage(const std::string& problem = "") {
+  if (!problem.empty()) std::fprintf(stderr, "vireolux-assets: %s\n", problem.c_str());
+  std::fputs(kUsage, stderr);
+  return kUsageError;
+}
+
+// The names --only accepts: the scripts, the pictures (a mask comes with its picture) and the
+// soundtrack; "" when `only` is one of them, else what to say.
+std::string unknownOnly(const std::string& only) {
+  std::string names;
+  for (const char* name : kScripts) {
+    if (only == name) return {};
+    names += std::string(" ") + name;
+  }
+  for (const PictureKind& kind : pictureKinds()) {
+    if (only == kind.name) return {};
+    names += std::string(" ") + kind.name;
+  }
+  if (only == "ostravel") return {};
+  return "--only " + only + " names no script, picture or soundtrack; the names are:" + names +
+         " ostravel";
 }
 
 bool readTexts(const std::string& path, TextTable& out, std::string& error) {
@@ -165,13 +189,25 @@ int main(int argc, char** argv) {
   std::string recipes, out, preview, only;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (i + 1 >= argc) return usage();
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a != "--recipes" && a != "--out" && a != "--preview" && a != "--only")
+      return usage("unknown argument " + a);
+    if (i + 1 >= argc) return usage(a + " needs a value");
     if (a == "--recipes") recipes = argv[++i];
     else if (a == "--out") out = argv[++i];
     else if (a == "--preview") preview = argv[++i];
-    else if (a == "--only") only = argv[++i];
-    else return usage();
+    else only = argv[++i];
   }
-  if (recipes.empty() || out.empty()) return usage();
+  if (recipes.empty() || out.empty()) return usage("--recipes and --out are needed");
+  if (!only.empty()) {
+    const std::string problem = unknownOnly(only);
+    if (!problem.empty()) return usage(problem);
+  }
   return run(recipes, out, preview, only) ? 0 : 1;
 }

@@ -2,24 +2,28 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "files.h"
 
 bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* pixels,
               std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = path + ": cannot create the file";
-    return false;
-  }
+  // Through a temporary file beside the destination: a failed write leaves no partial preview.
+  ReplacingFile out;
+  if (!out.open(path, error)) return false;
+  errno = 0;  // what is set from here on comes from libpng's writes
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
+    const int writeErrno = errno;
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
     error = path + ": PNG write failed";
+    if (writeErrno) error += std::string(": ") + std::strerror(writeErrno);
     return false;
   }
-  png_init_io(png, f);
+  png_init_io(png, out.file());
   const int type = channels == 1 ? PNG_COLOR_TYPE_GRAY : channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -28,9 +32,5 @@ bool writePng(const std::string& path, int width, int height, int channels, cons
     png_write_row(png, pixels + static_cast<size_t>(y) * width * channels);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) {
-    error = path + ": write failed";
-    return false;
-  }
-  return true;
+  return out.commit(error);
 }

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::fprintf(stderr, "vireolux-capture: %s\n%s", error.c_str(), captureUsage());
-    return 1;
+    return 64;  // the usage error of every tool
   }
   if (!options.out.empty()) {
     const bool folder = options.out.back() == '/';

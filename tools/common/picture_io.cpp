@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "files.h"
+
 namespace {
 
 struct FileCloser {
@@ -23,7 +25,7 @@ std::string lowerExtension(const std::string& name) {
   return ext;
 }
 
-bool readPng(const std::string& fileName, Picture& picture, std::string& error) {
+bool readPng(const std::string& fileName, Picture& picture, std::string& error, bool& sizeRefused) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -36,6 +38,7 @@ bool readPng(const std::string& fileName, Picture& picture, std::string& error) 
     error = fileName + ": picture size " + std::to_string(image.width) + "x" +
             std::to_string(image.height) + " is outside 1 to " +
             std::to_string(kMaxPictureDimension);
+    sizeRefused = true;
     png_image_free(&image);
     return false;
   }
@@ -74,7 +77,7 @@ bool pnmNumber(FILE* f, long& value) {
 }
 
 bool readPnm(const std::string& fileName, FILE* f, int channels, Picture& picture,
-             std::string& error) {
+             std::string& error, bool& sizeRefused) {
   long width, height, maxval;
   if (!pnmNumber(f, width) || !pnmNumber(f, height) || !pnmNumber(f, maxval)) {
     error = fileName + ": damaged PPM/PGM header";
@@ -83,6 +86,7 @@ bool readPnm(const std::string& fileName, FILE* f, int channels, Picture& pictur
   if (width < 1 || height < 1 || width > kMaxPictureDimension || height > kMaxPictureDimension) {
     error = fileName + ": picture size " + std::to_string(width) + "x" + std::to_string(height) +
             " is outside 1 to " + std::to_string(kMaxPictureDimension);
+    sizeRefused = true;
     return false;
   }
   if (maxval < 1 || maxval > 255) {
@@ -115,46 +119,53 @@ bool readPnm(const std::string& fileName, FILE* f, int channels, Picture& pictur
   return true;
 }
 
+// Both writers go through a temporary file beside the destination (see ReplacingFile), so a full
+// disk leaves the old file or none, never a truncated picture.
 bool writePnm(const std::string& fileName, const Picture& picture, bool colour,
               std::string& error) {
-  FilePtr f(std::fopen(fileName.c_str(), "wb"));
-  if (!f) {
-    error = fileName + ": cannot create: " + std::strerror(errno);
-    return false;
-  }
-  std::fprintf(f.get(), "P%c\n%d %d\n255\n", colour ? '6' : '5', picture.width, picture.height);
-  bool ok = true;
+  ReplacingFile out;
+  if (!out.open(fileName, error)) return false;
+  const std::string head = std::string("P") + (colour ? '6' : '5') + "\n" +
+                           std::to_string(picture.width) + " " + std::to_string(picture.height) +
+                           "\n255\n";
+  out.write(head.data(), head.size());
   if (colour && picture.channels == 1) {
     std::vector<uint8_t> rgb(picture.pixels.size() * 3);
     for (size_t i = 0; i < picture.pixels.size(); ++i)
       rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = picture.pixels[i];
-    ok = std::fwrite(rgb.data(), 1, rgb.size(), f.get()) == rgb.size();
+    out.write(rgb.data(), rgb.size());
   } else {
-    ok = std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), f.get()) ==
-         picture.pixels.size();
+    out.write(picture.pixels.data(), picture.pixels.size());
   }
-  if (std::fclose(f.release()) != 0) ok = false;
-  if (!ok) error = fileName + ": cannot write: " + std::strerror(errno);
-  return ok;
+  return out.commit(error);
 }
 
 bool writePng(const std::string& fileName, const Picture& picture, std::string& error) {
+  ReplacingFile out;
+  if (!out.open(fileName, error)) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = picture.channels == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, fileName.c_str(), 0, picture.pixels.data(), 0, nullptr)) {
+  errno = 0;  // what is set from here on comes from libpng's writes
+  if (!png_image_write_to_stdio(&image, out.file(), 0, picture.pixels.data(), 0, nullptr)) {
+    const int writeErrno = errno;
     error = fileName + ": cannot write PNG: " + image.message;
+    if (writeErrno) error += std::string(" (") + std::strerror(writeErrno) + ")";
     return false;
   }
-  return true;
+  return out.commit(error);
 }
 
 }  // namespace
 
-bool readPicture(const std::string& fileName, Picture& picture, std::string& error) {
+bool readPicture(const std::string& fileName, Picture& picture, std::string& error,
+                 bool* sizeRefused) {
+  bool ignored = false;
+  bool& refused = sizeRefused ? *sizeRefused : ignored;
+  refused = false;
   FilePtr f(std::fopen(fileName.c_str(), "rb"));
   if (!f) {
     error = fileName + ": cannot open: " + std::strerror(errno);
@@ -164,27 +175,29 @@ bool readPicture(const std::string& fileName, Picture& picture, std::string& err
   const size_t got = std::fread(magic, 1, sizeof magic, f.get());
   if (got == 8 && png_sig_cmp(magic, 0, 8) == 0) {
     f.reset();
-    return readPng(fileName, picture, error);
+    return readPng(fileName, picture, error, refused);
   }
   if (got >= 2 && magic[0] == 'P' && (magic[1] == '5' || magic[1] == '6')) {
     std::fseek(f.get(), 2, SEEK_SET);
-    return readPnm(fileName, f.get(), magic[1] == '6' ? 3 : 1, picture, error);
+    return readPnm(fileName, f.get(), magic[1] == '6' ? 3 : 1, picture, error, refused);
   }
   error = fileName + ": not a PNG, binary PPM (P6) or binary PGM (P5) picture";
   return false;
 }
 
+bool canWritePicture(const std::string& fileName, int channels, std::string& error) {
+  const std::string ext = lowerExtension(fileName);
+  if (ext == ".png" || ext == ".ppm" || (ext == ".pgm" && channels == 1)) return true;
+  if (ext == ".pgm")
+    error = fileName + ": a colour picture cannot be written as PGM; use .ppm or .png";
+  else
+    error = fileName + ": unknown output type; use .png, .ppm or .pgm";
+  return false;
+}
+
 bool writePicture(const std::string& fileName, const Picture& picture, std::string& error) {
+  if (!canWritePicture(fileName, picture.channels, error)) return false;
   const std::string ext = lowerExtension(fileName);
   if (ext == ".png") return writePng(fileName, picture, error);
-  if (ext == ".ppm") return writePnm(fileName, picture, true, error);
-  if (ext == ".pgm") {
-    if (picture.channels != 1) {
-      error = fileName + ": a colour picture cannot be written as PGM; use .ppm or .png";
-      return false;
-    }
-    return writePnm(fileName, picture, false, error);
-  }
-  error = fileName + ": unknown output type; use .png, .ppm or .pgm";
-  return false;
+  return writePnm(fileName, picture, ext == ".ppm", error);
 }

@@ -4,8 +4,13 @@
 //   hwl encode IN OUT.hwl [--levels L] [--bits B | --bits BY,BU,BV] [--threshold T] [--grey]
 //   hwl info IN.hwl [--compare REFERENCE]
 //
-// Exit status: 0 on success, 1 for a usage error, otherwise the codec's result code (2 a file
-// that cannot be opened, 100 a file shorter than its header announces, 120 and up refusals).
+// Exit status: 0 on success (and for --help, which prints to standard output), 64 for a usage
+// error (a wrong argument, including an output name of an unknown type), 3 for a picture file
+// (not .hwl) that cannot be read or written, otherwise the codec's result code: 2 a file that
+// cannot be opened, 71 not enough memory, 100 a file shorter than its header announces, 101 a
+// write that failed, 120 and 121 a .hwl file the decoder refuses, 122 a picture or settings the
+// format cannot hold (a size that is too large or not a multiple of 2^(L+1), however it arises).
+// Every output is written to a temporary file beside it and renamed into place when complete.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,7 +27,7 @@
 
 namespace {
 
-constexpr int kUsageError = 1;
+constexpr int kUsageError = 64;
 constexpr int kPictureError = 3;  // a picture file (not .hwl) that cannot be read or written
 
 const char kUsage[] =
@@ -35,7 +40,11 @@ const char kUsage[] =
     "encode: width and height must be multiples of 2^(L+1). Defaults: L = 4 (or the most the\n"
     "size allows), bits 7,5,5 (Y, U, V; 1 to 8), threshold 4 (detail coefficients with\n"
     "|c| <= T are dropped before quantising; 0 keeps them all), colour unless the input is grey\n"
-    "or --grey. The defaults give about 40 dB PSNR at 2 bits per pixel on natural pictures.\n";
+    "or --grey. The defaults give about 40 dB PSNR at 2 bits per pixel on natural pictures.\n"
+    "\n"
+    "Exit status: 0 done, 64 usage error, 3 a picture file that cannot be read or written,\n"
+    "2 a .hwl file that cannot be opened, 100 one that is cut short, 120-122 refusals by the\n"
+    "format, 71 not enough memory, 101 a failed write.\n";
 
 int usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "hwl: %s\n", problem.c_str());
@@ -76,14 +85,26 @@ Picture toPicture(const HwlHeader& header, const std::vector<uint8_t>& pixels) {
 
 int decodeCommand(const std::vector<std::string>& args) {
   if (args.size() != 2) return usage("decode takes an input and an output file");
+  // The output's name is checked before the decode, which may take seconds; for .pgm that needs
+  // the header's depth.
+  std::string error;
+  if (!canWritePicture(args[1], 1, error)) return usage(error);
+  if (!canWritePicture(args[1], 3, error)) {  // .pgm, for grey files only
+    HwlHeader header;
+    const HwlResult read = readHwlHeader(args[0], header);
+    if (!read.ok()) return fail(read);
+    if (header.depth == 24) return usage(error);
+  }
   HwlHeader header;
   std::vector<uint8_t> pixels;
   HwlResult result = decodeHwl(args[0], header, pixels);
   if (!result.ok()) return fail(result);
-  std::string error;
   if (!writePicture(args[1], toPicture(header, pixels), error)) return failPicture(error);
   return 0;
 }
+
+// Refusals of the picture's size are the format's (122), whichever check meets them first.
+int failSize(const std::string& message) { return fail({kHwlBadArgument, message}); }
 
 bool parseInt(const std::string& text, int low, int high, int& value) {
   char* end = nullptr;
@@ -137,14 +158,16 @@ int encodeCommand(const std::vector<std::string>& args) {
 
   Picture picture;
   std::string error;
-  if (!readPicture(files[0], picture, error)) return failPicture(error);
+  bool sizeRefused = false;
+  if (!readPicture(files[0], picture, error, &sizeRefused))
+    return sizeRefused ? failSize(error) : failPicture(error);
   if (!levelsGiven) {
     const int fits = hwlMaxLevels(picture.width, picture.height);
     if (fits < 0)
-      return failPicture(files[0] + ": picture size " + std::to_string(picture.width) + "x" +
-                         std::to_string(picture.height) +
-                         " cannot be encoded: width and height must both be even (multiples of "
-                         "2^(L+1) for L levels)");
+      return failSize(files[0] + ": picture size " + std::to_string(picture.width) + "x" +
+                      std::to_string(picture.height) +
+                      " cannot be encoded: width and height must both be even (multiples of "
+                      "2^(L+1) for L levels)");
     if (fits < settings.levels) settings.levels = fits;
   }
   HwlEncodeStats stats;
@@ -152,7 +175,8 @@ int encodeCommand(const std::vector<std::string>& args) {
                                     picture.pixels.data()},
                                    settings, files[1], &stats);
   if (!result.ok()) {
-    if (result.code == kHwlBadArgument) result.message = files[0] + ": " + result.message;
+    if (result.code == kHwlBadArgument || result.code == kHwlNoMemory)
+      result.message = files[0] + ": " + result.message;
     return fail(result);
   }
   struct stat st;
@@ -204,10 +228,11 @@ int infoCommand(const std::vector<std::string>& args) {
   result = readHwlStreams(file, again, planes, tables);
   const char* names[3] = {channels == 3 ? "Y" : "grey", "U", "V"};
   for (int c = 0; c < channels; ++c) {
-    std::printf("channel %-4s valueBits %d, %u symbols (%u bytes), %u values (%llu bytes)\n",
-                names[c], int(h.valueBits[c]), h.symbolCount[c], (h.symbolCount[c] + 3) / 4,
-                h.valueCount[c],
-                (static_cast<unsigned long long>(h.valueCount[c]) * h.valueBits[c] + 7) / 8);
+    // In 64 bits: a count near 2^32 would wrap the byte sizes.
+    const unsigned long long symbols = h.symbolCount[c], values = h.valueCount[c];
+    std::printf("channel %-4s valueBits %d, %llu symbols (%llu bytes), %llu values (%llu bytes)\n",
+                names[c], int(h.valueBits[c]), symbols, (symbols + 3) / 4, values,
+                (values * h.valueBits[c] + 7) / 8);
     if (result.ok()) {
       std::printf("            scales");
       for (int i = 0; i < h.levels + 2; ++i) std::printf(" %.6g", tables[c][i]);
@@ -256,12 +281,13 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage("");
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || command == "help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
   if (command == "decode") return decodeCommand(args);
   if (command == "encode") return encodeCommand(args);
   if (command == "info") return infoCommand(args);
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
   return usage("unknown command " + command);
 }

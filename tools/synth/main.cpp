@@ -1,13 +1,22 @@
 // vireolux-music SCORE_DIR OUT.mp3 [OUT.wav]: builds the soundtrack and prints what it measured.
+// Exit status: 0 done (and for --help, which prints to standard output), 64 a usage error, 1 a
+// build that failed.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "soundtrack.h"
 
 int main(int argc, char** argv) {
+  const char* const usage = "usage: vireolux-music SCORE_DIR OUT.mp3 [OUT.wav]\n";
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    }
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: vireolux-music SCORE_DIR OUT.mp3 [OUT.wav]\n");
-    return 2;
+    std::fputs(usage, stderr);
+    return 64;
   }
   synth::SoundtrackReport r;
   std::string error;

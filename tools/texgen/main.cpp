@@ -2,10 +2,13 @@
 //   texgen render SCRIPT.tex SIZE OUT.png|OUT.ppm
 //   texgen list SCRIPT.tex
 //   texgen info SCRIPT.tex
-// Exit status: 0 on success, 1 for usage errors, otherwise the script loader's code (2 missing or
-// unreadable, 100 too short, 65 bad history count, 74 output not written).
+// Exit status: 0 on success (and for --help, which prints to standard output), 64 for usage errors
+// (a wrong size or output name included), otherwise the script loader's code (2 missing,
+// unreadable or not a regular file, 100 too short, 65 bad history count, 71 out of memory, 74
+// output not written). Pictures are written to a temporary file and renamed into place.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,14 +18,22 @@
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
+constexpr int kUsageError = 64;
+
+void printUsage(std::FILE* out) {
+  std::fprintf(out,
                "usage: texgen render SCRIPT.tex SIZE OUT.png|OUT.ppm\n"
                "       texgen list SCRIPT.tex\n"
                "       texgen info SCRIPT.tex\n"
-               "SIZE is a power of two from %d to %d.\n",
+               "SIZE is a power of two from %d to %d.\n"
+               "Exit status: 0 done, 64 usage error, 2 script cannot be opened, 100 script too\n"
+               "short, 65 bad command count, 71 out of memory, 74 picture not written.\n",
                kMinLayerSize, kMaxLayerSize);
-  return 1;
+}
+
+int usage() {
+  printUsage(stderr);
+  return kUsageError;
 }
 
 int report(const TexResult& r) {
@@ -108,6 +119,11 @@ int info(const char* script) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      printUsage(stdout);
+      return 0;
+    }
   if (argc < 2) return usage();
   const std::string command = argv[1];
   if (command == "render" && argc == 5) return render(argv[2], argv[3], argv[4]);

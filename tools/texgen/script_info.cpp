@@ -1,6 +1,7 @@
 #include "script_info.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "dispatch.h"
 #include "layers.h"
@@ -43,6 +44,50 @@ std::string limitProblem(int32_t id, const Arg* a) {
   return {};
 }
 
+// A field as the file holds it, in text that reads back as the same float; nan, inf, -inf.
+std::string fieldText(float v) {
+  char text[48];
+  const double d = v;
+  // Whole numbers in full (-2147483904 rather than -2.1474839e+09), others to float precision.
+  if (std::isfinite(d) && std::fabs(d) < 1e15 && d == std::trunc(d))
+    std::snprintf(text, sizeof text, "%.0f", d);
+  else
+    std::snprintf(text, sizeof text, "%.9g", d);
+  return text;
+}
+
+// What the dispatcher does with one argument that it cannot take as it stands, or "" when it can.
+// Only ints saturate; reals are passed on as they are, NaN and infinities included.
+std::string argumentProblem(const ArgSpec& form, const CommandRecord& r) {
+  const float v = r.param[form.field];
+  switch (form.kind) {
+    case ArgKind::Layer:
+      if (std::isnan(v) || truncToInt(v) < 0 || truncToInt(v) >= kLayerCount)
+        return "names layer " + fieldText(v) + ", not a layer from 0 to 4 (skipped)";
+      return {};
+    case ArgKind::Int:
+      if (std::isnan(v)) return "is nan (taken as 0)";
+      // -2^31 itself is a 32-bit integer; the next float below it is not.
+      if (v >= 2147483648.0f || v < -2147483648.0f)
+        return "is " + fieldText(v) + " (saturated to " + std::to_string(truncToInt(v)) + ")";
+      return {};
+    case ArgKind::Real:
+      if (!std::isfinite(v)) return "is " + fieldText(v) + " (a real, passed on as it is)";
+      return {};
+    case ArgKind::RealDiff: {
+      const float diff = static_cast<float>(static_cast<double>(v) - r.param[form.other]);
+      if (!std::isfinite(diff))
+        return "is " + fieldText(diff) + " (the difference of fields " + std::to_string(form.field) +
+               " and " + std::to_string(form.other) + ", a real, passed on as it is)";
+      return {};
+    }
+    case ArgKind::Flag:     // anything but 1.0 is false, NaN included
+    case ArgKind::Bailout:  // held by no field
+      return {};
+  }
+  return {};
+}
+
 }  // namespace
 
 void listScript(const CommandStore& store, std::FILE* out) {
@@ -70,19 +115,10 @@ std::vector<std::string> findProblems(const CommandStore& store) {
         continue;
       }
       for (int k = 0; k < op->argCount; ++k) {
-        const ArgSpec& form = op->args[k];
-        if (form.kind == ArgKind::Bailout) continue;
-        const float v = r.param[form.field];
-        if (!std::isfinite(v) || ((form.kind == ArgKind::Int || form.kind == ArgKind::Layer) &&
-                                  std::fabs(v) >= 2147483648.0f))
+        const std::string problem = argumentProblem(op->args[k], r);
+        if (!problem.empty())
           problems.push_back(where(layer, n) + op->name + " argument " + std::to_string(k + 1) +
-                             " is " + std::to_string(v) + " (out of range, saturated)");
-        if (form.kind == ArgKind::Layer) {
-          const int32_t l = truncToInt(v);
-          if (l < 0 || l >= kLayerCount)
-            problems.push_back(where(layer, n) + op->name + " names layer " + std::to_string(l) +
-                               ", outside 0 to 4 (skipped)");
-        }
+                             " " + problem);
       }
       Arg args[9];
       if (convertArguments(*op, r, args)) {
