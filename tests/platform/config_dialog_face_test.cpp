@@ -29,7 +29,9 @@ Widget* findWidget(const char* label) {
   if (!dialog) return nullptr;
   for (int k = 0; k < dialog->children(); ++k) {
     Fl_Widget* child = dialog->child(k);
-    if (child->label() && std::strcmp(child->label(), label) == 0) return dynamic_cast<Widget*>(child);
+    if (child->label() && std::strcmp(child->label(), label) == 0) {
+      return dynamic_cast<Widget*>(child);
+    }
   }
   return nullptr;
 }
@@ -122,7 +124,9 @@ int runDialogWith(Script& script) {
   } timer(script);
   const int result = runConfigDialog();
   // The step that ended the dialog is over once the dialog is gone.
-  if (script.next < script.steps.size() && script.acted && script.steps[script.next].holds()) ++script.next;
+  if (script.next < script.steps.size() && script.acted && script.steps[script.next].holds()) {
+    ++script.next;
+  }
   return result;
 }
 
@@ -134,6 +138,12 @@ bool showsAndHolds(const Expect& e) {
   return mark("Fullscreen") == e.fullscreen && mark("True Color") == e.trueColour &&
          mark("Music") == e.music && startupSettings.fullscreen == e.fullscreen &&
          (startupSettings.colorBits == 32) == e.trueColour && startupSettings.music == e.music;
+}
+
+// A click on a check box, after which the marks and settings are `after`.
+Step clicking(const char* label, Expect after) {
+  return {std::string("click ") + label, [label] { click(label); },
+          [after] { return showsAndHolds(after); }};
 }
 
 class ConfigDialogFace : public ::testing::Test {
@@ -165,7 +175,10 @@ TEST_F(ConfigDialogFace, OpensWithTheMarksOfTheSettingsAnd800x600) {
     Script script{{
         {"initial marks", nullptr, [&] { return showsAndHolds(start); }},
         {"800 x 600 selected", nullptr,
-         [] { return resolutionList()->value() == 1 && std::strcmp(resolutionList()->text(), "800 x 600") == 0; }},
+         [] {
+           return resolutionList()->value() == 1 &&
+                  std::strcmp(resolutionList()->text(), "800 x 600") == 0;
+         }},
         {"Go!", [] { click("Go!"); }, [] { return !Fl::first_window(); }},
     }};
     EXPECT_EQ(runDialogWith(script), 0);
@@ -177,11 +190,11 @@ TEST_F(ConfigDialogFace, OpensWithTheMarksOfTheSettingsAnd800x600) {
 
 TEST_F(ConfigDialogFace, ClicksMoveMarkAndSettingTogetherAndGoTakesTheResolution) {
   Script script{{
-      {"True Color off", [] { click("True Color"); }, [] { return showsAndHolds({true, false, true}); }},
-      {"True Color on again", [] { click("True Color"); }, [] { return showsAndHolds({true, true, true}); }},
-      {"Music off", [] { click("Music"); }, [] { return showsAndHolds({true, true, false}); }},
-      {"Fullscreen off", [] { click("Fullscreen"); }, [] { return showsAndHolds({false, true, false}); }},
-      {"True Color off", [] { click("True Color"); }, [] { return showsAndHolds({false, false, false}); }},
+      clicking("True Color", {true, false, true}),
+      clicking("True Color", {true, true, true}),
+      clicking("Music", {true, true, false}),
+      clicking("Fullscreen", {false, true, false}),
+      clicking("True Color", {false, false, false}),
       // Picking an entry runs the list's own callback; the size waits for "Go!".
       {"1024 x 768 picked",
        [] {
