@@ -308,13 +308,16 @@ TEST(HwlFile, WriteThenReadReproducesPlanesTablesAndCounts) {
       std::vector<int32_t> planes[3];
       ScaleTable read[3];
       std::istringstream in(out.str());
-      const HwlResult r = from[0] == 'm' ? readHwlStreamsMemory(bytes.data(), bytes.size(), "mem", header, planes, read)
-                          : from[0] == 'f' ? readHwlStreams(name, header, planes, read)
-                                           : readHwlStreamsFrom(in, header, planes, read);
+      const HwlResult r =
+          from[0] == 'm'   ? readHwlStreamsMemory(bytes.data(), bytes.size(), "mem", header, planes, read)
+          : from[0] == 'f' ? readHwlStreams(name, header, planes, read)
+                           : readHwlStreamsFrom(in, header, planes, read);
       ASSERT_TRUE(r.ok()) << r.message;
       for (int ch = 0; ch < channels; ++ch) {
         EXPECT_EQ(planes[ch], c.planes[ch]) << "channel " << ch;
-        for (int i = 0; i < levels + 2; ++i) EXPECT_EQ(read[ch][i], tables[ch][i]) << "channel " << ch;
+        for (int i = 0; i < levels + 2; ++i) {
+          EXPECT_EQ(read[ch][i], tables[ch][i]) << "channel " << ch;
+        }
         EXPECT_EQ(+header.symbolCount[ch], c.symbolCount[ch]);
         EXPECT_EQ(+header.valueCount[ch], c.valueCount[ch]);
       }
@@ -333,7 +336,9 @@ TEST(HwlFile, QuantisedPicturesComeBackExactly) {
     ASSERT_TRUE(readHwlStreamsMemory(bytes.data(), bytes.size(), "mem", header, planes, tables).ok());
     for (int ch = 0; ch < (depth == 24 ? 3 : 1); ++ch) {
       EXPECT_EQ(planes[ch], q.planes[ch]) << depth << " channel " << ch;
-      for (int i = 0; i < 3 + 2; ++i) EXPECT_EQ(tables[ch][i], q.tables[ch][i]) << depth << " channel " << ch;
+      for (int i = 0; i < 3 + 2; ++i) {
+        EXPECT_EQ(tables[ch][i], q.tables[ch][i]) << depth << " channel " << ch;
+      }
     }
   }
 }

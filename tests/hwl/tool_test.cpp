@@ -110,7 +110,8 @@ std::vector<uint8_t> decodeToRgb(const std::string& file) {
   std::vector<uint8_t> bgra;
   EXPECT_TRUE(decodeHwl(file, header, bgra).ok());
   std::vector<uint8_t> rgb;
-  for (size_t i = 0; i < bgra.size(); i += 4) rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
+  for (size_t i = 0; i < bgra.size(); i += 4)
+    rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
   return rgb;
 }
 
@@ -124,7 +125,8 @@ TEST(HwlTool, EncodeInfoDecode) {
   const std::string out = tempFile("tool_out.ppm"), png = tempFile("tool_out.png");
   std::vector<uint8_t> original;
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 64; ++x) original.insert(original.end(), {uint8_t(40 + 2 * x), uint8_t(20 + 3 * y), uint8_t(100 + x + y)});
+    for (int x = 0; x < 64; ++x)
+      original.insert(original.end(), {uint8_t(40 + 2 * x), uint8_t(20 + 3 * y), uint8_t(100 + x + y)});
   {
     std::ofstream file(ppm, std::ios::binary);
     file << "P6\n64 32\n255\n";
@@ -153,8 +155,8 @@ TEST(HwlTool, EncodeInfoDecode) {
   ASSERT_EQ(hwl("info " + hwlFile + " --compare " + ppm).status, 0);
   const std::string info = readFile(outFile());
   char figures[200];
-  std::snprintf(figures, sizeof figures, "PSNR %.2f dB, mean squared error %.3f, largest difference %d", psnr,
-                mse, largest);
+  std::snprintf(figures, sizeof figures,
+                "PSNR %.2f dB, mean squared error %.3f, largest difference %d", psnr, mse, largest);
   for (const std::string& line :
        {std::string("size        64x32\n"), std::string("depth       24 (colour)\n"),
         std::string("channel Y    valueBits 8,"), std::string("channel U    valueBits 6,"),

@@ -67,7 +67,8 @@ TEST_F(LightBeamTest, StepAndColour) {
   EXPECT_NEAR(beam.step[2], 0.03, 1e-15);
 
   beam.setColour(0.6, 0.4, 0.16, 1.0);
-  EXPECT_EQ(std::vector<double>(beam.colour, beam.colour + 4), (std::vector<double>{0.6, 0.4, 0.16, 1.0}));
+  EXPECT_EQ(std::vector<double>(beam.colour, beam.colour + 4),
+            (std::vector<double>{0.6, 0.4, 0.16, 1.0}));
   EXPECT_EQ(beam.vector[2], 0.9);  // the colour leaves the vector alone
 
   LightBeam flat(16, 4, 2, 31, 0, true);
@@ -102,7 +103,8 @@ struct BeamPictures {
 };
 
 BeamPictures expectedBeam(int size, int specks, int radius, int variation) {
-  BeamPictures out{std::vector<uint8_t>(size_t(size) * size * 4, 0), std::vector<uint8_t>(size_t(size) * size * 4, 0)};
+  const std::vector<uint8_t> clear(size_t(size) * size * 4, 0);
+  BeamPictures out{clear, clear};
   auto put = [size](std::vector<uint8_t>& picture, int x, int y, uint8_t grey, uint8_t alpha) {
     if (x < 0 || y < 0 || x >= size || y >= size) return;
     uint8_t* p = &picture[4 * (size_t(y) * size + x)];

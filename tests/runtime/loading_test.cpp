@@ -107,12 +107,15 @@ TEST_F(LoadingScreenTest, BarGrowsOverTheLeftOfThePictureAndNothingElseChanges) 
   // Row 0 of the picture at the top, column 0 at the left: texel (tx, ty) shows at screen column
   // 70 + (tx + 0.5) * 116 / 64 and row 38 + (ty + 0.5) * 116 / 64 (rows from the top).
   auto texel = [&](int tx, int ty) {
-    return +pixel(empty, static_cast<int>(70 + (tx + 0.5) * 116 / 64), static_cast<int>(38 + (ty + 0.5) * 116 / 64))[0];
+    const int x = static_cast<int>(70 + (tx + 0.5) * 116 / 64);
+    const int y = static_cast<int>(38 + (ty + 0.5) * 116 / 64);
+    return +pixel(empty, x, y)[0];
   };
   const struct {
     int tx, ty;
     bool marked;
-  } probes[] = {{24, 4, true}, {8, 10, true}, {4, 24, false}, {48, 4, false}, {8, 50, false}, {48, 50, false}, {32 + 8, 8, false}};
+  } probes[] = {{24, 4, true},   {8, 10, true},   {4, 24, false},    {48, 4, false},
+                {8, 50, false},  {48, 50, false}, {32 + 8, 8, false}};
   for (const auto& p : probes) {
     EXPECT_NEAR(texel(p.tx, p.ty), p.marked ? kMark : 60, 6) << "texel " << p.tx << "," << p.ty;
   }

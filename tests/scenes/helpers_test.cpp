@@ -177,7 +177,8 @@ std::vector<Polygon> quads(const std::vector<Polygon>& polygons) {
       Polygon q = polygons[k];
       for (const Corner& c : polygons[k + 1]) {
         bool seen = false;
-        for (const Corner& d : q) seen = seen || (c.x == d.x && c.y == d.y && c.z == d.z && c.s == d.s && c.t == d.t);
+        for (const Corner& d : q)
+          seen = seen || (c.x == d.x && c.y == d.y && c.z == d.z && c.s == d.s && c.t == d.t);
         if (!seen) q.push_back(c);
       }
       out.push_back(q);
@@ -207,8 +208,9 @@ bool sameQuad(const Polygon& quad, const Polygon& expected, std::string* why) {
     }
     if (!found) {
       char text[200];
-      std::snprintf(text, sizeof text, "no corner at (%.4f, %.4f, %.4f) tex (%.4f, %.4f) alpha %.3f", e.x,
-                    e.y, e.z, e.s, e.t, e.a);
+      std::snprintf(text, sizeof text,
+                    "no corner at (%.4f, %.4f, %.4f) tex (%.4f, %.4f) alpha %.3f", e.x, e.y, e.z,
+                    e.s, e.t, e.a);
       *why = text;
       return false;
     }
@@ -344,7 +346,8 @@ TEST_F(SceneHelpersTest, RibbedSheetIsEightyByEightySeparateQuadsAtTheirHeights)
                                     corner(x + e, y + e, zRight, j / 80.0, (i - 1) / 80.0),
                                     corner(x - e, y + e, zLeft, (j - 1) / 80.0, (i - 1) / 80.0)};
           const auto it = found.find(std::make_tuple(i, j, isHalo));
-          ASSERT_NE(it, found.end()) << "no quad at row " << i << " column " << j << (isHalo ? " (halo)" : "");
+          ASSERT_NE(it, found.end())
+              << "no quad at row " << i << " column " << j << (isHalo ? " (halo)" : "");
           std::string why;
           ASSERT_TRUE(sameQuad(*it->second, expected, &why))
               << "row " << i << " column " << j << (isHalo ? " (halo)" : "") << ": " << why;
@@ -385,7 +388,8 @@ TEST_F(SceneHelpersTest, LightBeamDrawsFaceLayersAndWallsWithTheirTextures) {
   const double c[4][3] = {{-1, -1, -5}, {1, -1.5, -5}, {1.5, 1, -5.5}, {-1, 1, -5}};
   const double* w = beam.vector;
 
-  const std::vector<Polygon> drawn = quads(feedback([&] { drawLightBeam(beam, c[0], c[1], c[2], c[3]); }));
+  const std::vector<Polygon> drawn =
+      quads(feedback([&] { drawLightBeam(beam, c[0], c[1], c[2], c[3]); }));
   auto corner = [&](int k, double shift, double alpha, double s, double t) {
     return Corner{c[k][0] + shift * w[0], c[k][1] + shift * w[1], c[k][2] + shift * w[2],
                   0.6, 0.4, 0.16, alpha, s, t};
@@ -396,10 +400,15 @@ TEST_F(SceneHelpersTest, LightBeamDrawsFaceLayersAndWallsWithTheirTextures) {
     expected.push_back({corner(0, d, alpha, 0, 0), corner(1, d, alpha, 1, 0), corner(2, d, alpha, 1, 1),
                         corner(3, d, alpha, 0, 1)});
   }
-  expected.push_back({corner(0, 0, 1, 1, 1), corner(1, 0, 1, 0, 1), corner(1, 1, 1, 0, 0), corner(0, 1, 1, 1, 0)});
-  expected.push_back({corner(1, 0, 1, 0, 1), corner(2, 0, 1, 1, 1), corner(2, 1, 1, 1, 0.1), corner(1, 1, 1, 0, 0.1)});
-  expected.push_back({corner(2, 0, 1, 0, 1), corner(3, 0, 1, 1, 1), corner(3, 1, 1, 1, 0.1), corner(2, 1, 1, 0, 0.1)});
-  expected.push_back({corner(3, 0, 1, 1, 1), corner(0, 0, 1, 0, 1), corner(0, 1, 1, 0, 0.1), corner(3, 1, 1, 1, 0.1)});
+  // The walls: window corner (shift 0) and far corner (shift 1) with their texture coordinates.
+  auto wall = [&](int a, int b, double sa, double sb, double tFar) {
+    return Polygon{corner(a, 0, 1, sa, 1), corner(b, 0, 1, sb, 1), corner(b, 1, 1, sb, tFar),
+                   corner(a, 1, 1, sa, tFar)};
+  };
+  expected.push_back(wall(0, 1, 1, 0, 0));
+  expected.push_back(wall(1, 2, 0, 1, 0.1));
+  expected.push_back(wall(2, 3, 0, 1, 0.1));
+  expected.push_back(wall(3, 0, 1, 0, 0.1));
   ASSERT_EQ(drawn.size(), expected.size());
   for (size_t k = 0; k < expected.size(); ++k) {
     std::string why;
@@ -429,7 +438,9 @@ TEST_F(SceneHelpersTest, LightBeamDrawsFaceLayersAndWallsWithTheirTextures) {
   // pixels either side of the centre across and 13 up and down; the walls fill the screen around
   // it out to their near end at z = -2 (29 pixels across, beyond the edges up and down).
   EXPECT_EQ(at(frame, 32, 32), kRed);
-  for (auto [x, y] : {std::pair{32, 4}, {32, 60}, {6, 32}, {58, 32}}) EXPECT_EQ(at(frame, x, y), kGreen) << x << "," << y;
+  for (auto [x, y] : {std::pair{32, 4}, {32, 60}, {6, 32}, {58, 32}}) {
+    EXPECT_EQ(at(frame, x, y), kGreen) << x << "," << y;
+  }
 }
 
 }  // namespace
