@@ -149,11 +149,10 @@ Step clicking(const char* label, Expect after) {
 class ConfigDialogFace : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
     // A connection of our own for the whole test: the server never sees its last client leave
     // (which resets it) while the dialog opens and closes its own.
     keepAlive = XOpenDisplay(nullptr);
-    ASSERT_NE(keepAlive, nullptr);
+    ASSERT_NE(keepAlive, nullptr) << "these tests need an X server";
     startupSettings = StartupSettings{};
   }
   void TearDown() override {
