@@ -31,6 +31,7 @@ struct FakeState {
 FakeState state;
 uint32_t (*tickSource)() = nullptr;
 void (*swapHook)() = nullptr;
+void (*callWatcher)(const std::string& line) = nullptr;
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void log(const char* format, ...) {
@@ -40,6 +41,7 @@ void log(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   state.calls.emplace_back(line);
+  if (callWatcher) callWatcher(state.calls.back());
 }
 
 constexpr os::WindowHandle kWindow = 1;
@@ -53,8 +55,10 @@ void reset() {
   state = FakeState{};
   tickSource = nullptr;
   swapHook = nullptr;
+  callWatcher = nullptr;
   os::clearFaults();
 }
+void onCall(void (*watcher)(const std::string& line)) { callWatcher = watcher; }
 const std::vector<std::string>& calls() { return state.calls; }
 bool called(const std::string& prefix) { return countCalls(prefix) > 0; }
 int countCalls(const std::string& prefix) {

@@ -16,6 +16,9 @@ void reset();  // empties everything, no faults
 const std::vector<std::string>& calls();
 bool called(const std::string& prefix);       // some call line starts with prefix
 int countCalls(const std::string& prefix);
+// Called with each call line as it is logged (nullptr: none), so that a test can look at other
+// state at the moment of a call, e.g. what has been loaded at each buffer swap.
+void onCall(void (*watcher)(const std::string& line));
 
 // Messages the queue hands out after those the program posts itself.
 void queueMessage(const os::Message& message);

@@ -9,6 +9,8 @@ case_name=$1
 work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 case $case_name in
   fullscreen-ok | stop-*-fullscreen) screen=800x600x24 ;;
+  fullscreen-16bit) screen=800x600x16 ;;
+  fullscreen-16bit-no-mode) screen=800x600x24 ;;
   *) screen=1280x1024x24 ;;
 esac
 start_xvfb "$screen"
@@ -95,6 +97,26 @@ case $case_name in
     press_escape
     expect_status 0
     expect_no_report
+    ;;
+  fullscreen-16bit)
+    # True Color off: a 16-bit mode of the screen's size exists, so the show runs in it.
+    with_data
+    start_show
+    dialog Tab Tab Tab Tab space Return
+    wait_window
+    sleep 1
+    xwininfo -id "$wid" | grep -q 'Depth: 16' || fail "the window is not 16-bit: $(xwininfo -id "$wid")"
+    press_escape
+    expect_status 0
+    expect_no_report
+    ;;
+  fullscreen-16bit-no-mode)
+    # The screen has its size only at 24 bits: a 16-bit full-screen choice is refused.
+    with_data
+    start_show
+    dialog Tab Tab Tab Tab space Return
+    expect_status 1
+    report_is kglWinAPI "Screen resolution is not supported by your gfx card!"
     ;;
   fullscreen-no-mode)
     with_data

@@ -227,68 +227,119 @@ Quantised quantisedPicture(int width, int height, int depth, int levels, std::ar
   return q;
 }
 
+// Planes made by hand, so that their tokens, and with them every count and byte of the file,
+// follow from the coding rules by reading them. Zeros start a run only with more than minRun zeros
+// after them (minRun 6 at 8 bits, 3 at 3 bits), and the last coefficient always stands alone.
+//  - grey, 8 bits: 5 | 7 zeros, one short of a run: seven symbols 0 | 9 | 8 zeros: run r = 7 |
+//    -3 | 14 zeros: run r = 12, then the last zero alone. Symbols 2 0000000 2 10 3 10 0,
+//    values 5 9 7 3 12.
+//  - colour Y, 8 bits: 32 zeros: run r = 30 and the last zero alone. Symbols 1 0 0, value 30.
+//  - colour U, 3 bits: 1 -2 7 | 4 zeros, one short: 0000 | 6 | 5 zeros: run r = 4 (value 4, high
+//    part 0) | -1 | 18 zeros: run r = 16 (value 0, high part 2), the last zero alone. Symbols
+//    2 3 2 0000 2 10 3 12 0, values 1 2 7 6 4 1 0.
+//  - colour V, 1 bit: 1, 0 repeated: symbols 2 0 sixteen times, sixteen values 1.
 TEST(HwlFile, WriteThenReadReproducesPlanesTablesAndCounts) {
-  struct Case {
-    int width, height, depth, levels;
-    std::array<int, 3> bits;
+  auto runOf = [](std::initializer_list<std::pair<int, int32_t>> parts) {
+    std::vector<int32_t> p;
+    for (auto [count, value] : parts) p.insert(p.end(), count, value);
+    return p;
   };
-  const Case cases[] = {{32, 16, 8, 2, {8, 1, 1}}, {64, 32, 24, 3, {8, 5, 3}},
-                        {16, 16, 24, 0, {1, 2, 7}}};
-  for (const Case& c : cases) {
-    Quantised q = quantisedPicture(c.width, c.height, c.depth, c.levels, c.bits);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(
-        writeHwlMemory(bytes, q.ptrs, c.width, c.height, c.depth, c.levels, q.tables, q.bits).ok());
+  std::vector<int32_t> alternating;
+  for (int k = 0; k < 16; ++k) alternating.insert(alternating.end(), {1, 0});
+  std::vector<uint8_t> vStream(8, 0x22);  // 2 0 2 0 per byte
+  vStream.insert(vStream.end(), {0xFF, 0xFF});
 
+  struct Case {
+    const char* what;
+    int depth;
+    std::array<int, 3> bits;
+    std::vector<int32_t> planes[3];
+    uint32_t symbolCount[3], valueCount[3];
+    std::vector<uint8_t> streams;  // everything after the tables
+  };
+  const Case cases[] = {
+      {"grey", 8, {8, 3, 5}, {runOf({{1, 5}, {7, 0}, {1, 9}, {8, 0}, {1, -3}, {14, 0}}), {}, {}},
+       {15, 0, 0}, {5, 0, 0}, {2, 0, 198, 1, 5, 9, 7, 3, 12}},
+      {"colour", 24, {8, 3, 1},
+       {runOf({{32, 0}}), runOf({{1, 1}, {1, -2}, {1, 7}, {4, 0}, {1, 6}, {5, 0}, {1, -1}, {18, 0}}),
+        alternating},
+       {3, 14, 32}, {1, 7, 16}, [&] {
+         std::vector<uint8_t> s = {0x01, 30, 46, 128, 113, 2, 0xD1, 0xCD, 0x00};
+         s.insert(s.end(), vStream.begin(), vStream.end());
+         return s;
+       }()},
+  };
+  const int width = 8, height = 4, levels = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int channels = c.depth == 24 ? 3 : 1;
+    const int32_t* ptrs[3] = {c.planes[0].data(), c.planes[1].data(), c.planes[2].data()};
+    ScaleTable tables[3] = {};
+    for (int ch = 0; ch < 3; ++ch)
+      for (int i = 0; i < levels + 2; ++i) tables[ch][i] = 0.5 + ch + 0.25 * i;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writeHwlMemory(bytes, ptrs, width, height, c.depth, levels, tables, c.bits.data()).ok());
+
+    // The header, byte by byte, little-endian.
+    auto le32 = [](uint32_t v) {
+      return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    };
+    std::vector<uint8_t> expected = {'H', 'W', 'L', width, 0, height, 0, uint8_t(c.depth), levels};
+    for (uint32_t n : c.symbolCount) for (uint8_t b : le32(n)) expected.push_back(b);
+    for (uint32_t n : c.valueCount) for (uint8_t b : le32(n)) expected.push_back(b);
+    for (int b : c.bits) expected.push_back(uint8_t(b));
+    ASSERT_EQ(expected.size(), 36u);
+    for (int ch = 0; ch < channels; ++ch) {
+      const uint8_t* table = reinterpret_cast<const uint8_t*>(tables[ch].data());
+      expected.insert(expected.end(), table, table + (levels + 2) * 8);
+    }
+    expected.insert(expected.end(), c.streams.begin(), c.streams.end());
+    EXPECT_EQ(bytes, expected);
+
+    // Read back from memory, a file and a stream: the same planes and tables.
+    const std::string name = tempFile(std::string("handmade_") + c.what + ".hwl");
+    ASSERT_TRUE(writeHwlFile(name, ptrs, width, height, c.depth, levels, tables, c.bits.data()).ok());
+    std::ostringstream out;
+    ASSERT_TRUE(writeHwlStream(out, ptrs, width, height, c.depth, levels, tables, c.bits.data()).ok());
+    EXPECT_EQ(out.str(), std::string(bytes.begin(), bytes.end()));
+    for (const char* from : {"memory", "file", "stream"}) {
+      SCOPED_TRACE(from);
+      HwlHeader header;
+      std::vector<int32_t> planes[3];
+      ScaleTable read[3];
+      std::istringstream in(out.str());
+      const HwlResult r =
+          from[0] == 'm'   ? readHwlStreamsMemory(bytes.data(), bytes.size(), "mem", header, planes, read)
+          : from[0] == 'f' ? readHwlStreams(name, header, planes, read)
+                           : readHwlStreamsFrom(in, header, planes, read);
+      ASSERT_TRUE(r.ok()) << r.message;
+      for (int ch = 0; ch < channels; ++ch) {
+        EXPECT_EQ(planes[ch], c.planes[ch]) << "channel " << ch;
+        for (int i = 0; i < levels + 2; ++i) {
+          EXPECT_EQ(read[ch][i], tables[ch][i]) << "channel " << ch;
+        }
+        EXPECT_EQ(+header.symbolCount[ch], c.symbolCount[ch]);
+        EXPECT_EQ(+header.valueCount[ch], c.valueCount[ch]);
+      }
+    }
+  }
+}
+
+TEST(HwlFile, QuantisedPicturesComeBackExactly) {
+  for (int depth : {8, 24}) {
+    Quantised q = quantisedPicture(64, 32, depth, 3, {8, 5, 3});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writeHwlMemory(bytes, q.ptrs, 64, 32, depth, 3, q.tables, q.bits).ok());
     HwlHeader header;
     std::vector<int32_t> planes[3];
     ScaleTable tables[3];
     ASSERT_TRUE(readHwlStreamsMemory(bytes.data(), bytes.size(), "mem", header, planes, tables).ok());
-    EXPECT_EQ(std::memcmp(header.magic, "HWL", 3), 0);
-    EXPECT_EQ(+header.width, c.width);
-    EXPECT_EQ(+header.depth, c.depth);
-    EXPECT_EQ(+header.levels, c.levels);
-
-    const int channels = c.depth == 24 ? 3 : 1;
-    size_t expectedSize = kHwlHeaderSize + channels * (c.levels + 2) * 8;
-    for (int ch = 0; ch < 3; ++ch) {
-      EXPECT_EQ(+header.valueBits[ch], c.bits[ch]);
-      if (ch >= channels) {
-        EXPECT_EQ(+header.symbolCount[ch], 0u);  // grey: unused counts are written 0
-        EXPECT_EQ(+header.valueCount[ch], 0u);
-        continue;
+    for (int ch = 0; ch < (depth == 24 ? 3 : 1); ++ch) {
+      EXPECT_EQ(planes[ch], q.planes[ch]) << depth << " channel " << ch;
+      for (int i = 0; i < 3 + 2; ++i) {
+        EXPECT_EQ(tables[ch][i], q.tables[ch][i]) << depth << " channel " << ch;
       }
-      const Tokens t = [&] {
-        std::vector<uint8_t> s(q.planes[ch].size()), v(q.planes[ch].size());
-        size_t sc = 0, vc = 0;
-        symbolisePlane(q.ptrs[ch], s.data(), sc, v.data(), vc, c.width, c.height, c.bits[ch]);
-        s.resize(sc);
-        v.resize(vc);
-        return Tokens{s, v};
-      }();
-      EXPECT_EQ(+header.symbolCount[ch], t.symbols.size());
-      EXPECT_EQ(+header.valueCount[ch], t.values.size());
-      expectedSize += (t.symbols.size() + 3) / 4 + (t.values.size() * c.bits[ch] + 7) / 8;
-      EXPECT_EQ(planes[ch], q.planes[ch]) << "channel " << ch;
-      for (int i = 0; i < c.levels + 2; ++i) EXPECT_EQ(tables[ch][i], q.tables[ch][i]);
     }
-    EXPECT_EQ(bytes.size(), expectedSize);
-
-    // The same bytes through a file and through a stream.
-    const std::string name = tempFile("roundtrip_" + std::to_string(c.depth) + ".hwl");
-    ASSERT_TRUE(
-        writeHwlFile(name, q.ptrs, c.width, c.height, c.depth, c.levels, q.tables, q.bits).ok());
-    std::vector<int32_t> fromFile[3];
-    ASSERT_TRUE(readHwlStreams(name, header, fromFile, tables).ok());
-    EXPECT_EQ(fromFile[0], q.planes[0]);
-    std::ostringstream out;
-    ASSERT_TRUE(
-        writeHwlStream(out, q.ptrs, c.width, c.height, c.depth, c.levels, q.tables, q.bits).ok());
-    EXPECT_EQ(out.str(), std::string(bytes.begin(), bytes.end()));
-    std::istringstream in(out.str());
-    std::vector<int32_t> fromStream[3];
-    ASSERT_TRUE(readHwlStreamsFrom(in, header, fromStream, tables).ok());
-    EXPECT_EQ(fromStream[channels - 1], q.planes[channels - 1]);
   }
 }
 

@@ -4,12 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "hwl.h"
 #include "pictures.h"
 
 namespace {
@@ -73,22 +78,95 @@ TEST(HwlTool, FailuresGiveTheirStatusAndNameTheFile) {
   }
 }
 
+std::string readFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// RGB bytes of a binary PPM with a plain "P6\nW H\n255\n" header.
+std::vector<uint8_t> readPpm(const std::string& file, int width, int height) {
+  const std::string bytes = readFile(file);
+  const std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  EXPECT_EQ(bytes.compare(0, head.size(), head), 0) << file;
+  EXPECT_EQ(bytes.size(), head.size() + size_t(width) * height * 3) << file;
+  return std::vector<uint8_t>(bytes.begin() + std::min(head.size(), bytes.size()), bytes.end());
+}
+
+// RGB bytes of a PNG, read with libpng itself rather than the tools' picture library.
+std::vector<uint8_t> readPng(const std::string& file, int width, int height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) {
+    ADD_FAILURE() << file << ": " << image.message;
+    return {};
+  }
+  EXPECT_EQ(int(image.width), width);
+  EXPECT_EQ(int(image.height), height);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+  return pixels;
+}
+
+// The codec's own decoder on the file, as RGB.
+std::vector<uint8_t> decodeToRgb(const std::string& file) {
+  HwlHeader header;
+  std::vector<uint8_t> bgra;
+  EXPECT_TRUE(decodeHwl(file, header, bgra).ok());
+  std::vector<uint8_t> rgb;
+  for (size_t i = 0; i < bgra.size(); i += 4)
+    rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
+  return rgb;
+}
+
+// The decoded picture is judged against the original one, with the PSNR, mean squared error and
+// largest difference computed here; info must report the same figures, and the PPM and PNG outputs
+// must hold the same pixels, the codec's own decode of the file. The original is made of linear
+// ramps (red across, green down, blue along the diagonal), which the codec's smoothing rebuilds
+// almost exactly, so any flip, turn or swap of channels shows as large differences.
 TEST(HwlTool, EncodeInfoDecode) {
   const std::string ppm = tempFile("tool_in.ppm"), hwlFile = tempFile("tool.hwl");
   const std::string out = tempFile("tool_out.ppm"), png = tempFile("tool_out.png");
-  writePpm(ppm, 64, 32);
+  std::vector<uint8_t> original;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      original.insert(original.end(), {uint8_t(40 + 2 * x), uint8_t(20 + 3 * y), uint8_t(100 + x + y)});
+  {
+    std::ofstream file(ppm, std::ios::binary);
+    file << "P6\n64 32\n255\n";
+    file.write(reinterpret_cast<const char*>(original.data()), original.size());
+  }
   ASSERT_EQ(hwl("encode " + ppm + " " + hwlFile + " --bits 8,6,6 --threshold 0.5").status, 0);
   ASSERT_EQ(hwl("decode " + hwlFile + " " + out).status, 0);
   ASSERT_EQ(hwl("decode " + hwlFile + " " + png).status, 0);
-  ASSERT_EQ(hwl("info " + hwlFile + " --compare " + png).status, 0);
-  std::ifstream in(outFile());
-  const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(info.find("64x32"), std::string::npos) << info;
-  EXPECT_NE(info.find("identical"), std::string::npos) << info;  // PNG holds the decoded bytes
-  std::ifstream decoded(out, std::ios::binary);
-  std::string head;
-  std::getline(decoded, head);
-  EXPECT_EQ(head, "P6");
+
+  const std::vector<uint8_t> fromPpm = readPpm(out, 64, 32), fromPng = readPng(png, 64, 32);
+  EXPECT_TRUE(fromPpm == fromPng);
+  EXPECT_TRUE(fromPpm == decodeToRgb(hwlFile));
+
+  ASSERT_EQ(fromPpm.size(), original.size());
+  double sum = 0;
+  int largest = 0;
+  for (size_t i = 0; i < original.size(); ++i) {
+    const int d = int(fromPpm[i]) - int(original[i]);
+    sum += double(d) * d;
+    largest = std::max(largest, std::abs(d));
+  }
+  const double mse = sum / original.size(), psnr = 10 * std::log10(255.0 * 255.0 / mse);
+  EXPECT_GT(mse, 0);  // the threshold drops some detail
+  EXPECT_LE(largest, 2) << "the decoded picture is not the original";
+
+  ASSERT_EQ(hwl("info " + hwlFile + " --compare " + ppm).status, 0);
+  const std::string info = readFile(outFile());
+  char figures[200];
+  std::snprintf(figures, sizeof figures,
+                "PSNR %.2f dB, mean squared error %.3f, largest difference %d", psnr, mse, largest);
+  for (const std::string& line :
+       {std::string("size        64x32\n"), std::string("depth       24 (colour)\n"),
+        std::string("channel Y    valueBits 8,"), std::string("channel U    valueBits 6,"),
+        std::string("channel V    valueBits 6,"), std::string(figures)}) {
+    EXPECT_NE(info.find(line), std::string::npos) << line << " not in\n" << info;
+  }
 }
 
 std::string fileText(const std::string& file) {

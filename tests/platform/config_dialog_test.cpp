@@ -13,13 +13,6 @@ class ConfigDialogTest : public ::testing::Test {
     startupSettings = StartupSettings{};
     configDialogInit(controls);
   }
-  // A click on a check box: the box toggles its own mark, then the command arrives.
-  DialogOutcome click(int id) {
-    if (id == kIdFullscreen) controls.fullscreenChecked = !controls.fullscreenChecked;
-    if (id == kIdTrueColor) controls.trueColorChecked = !controls.trueColorChecked;
-    if (id == kIdMusic) controls.musicChecked = !controls.musicChecked;
-    return configDialogCommand(controls, static_cast<uint32_t>(id));
-  }
   DialogControls controls;
 };
 
@@ -31,39 +24,50 @@ TEST_F(ConfigDialogTest, OpensWithTheDefaultsCheckedAnd800x600Selected) {
             (std::vector<std::string>{"640 x 480", "800 x 600", "1024 x 768", "1280 x 960"}));
   EXPECT_EQ(controls.selection, 1);
 
-  // The preselection does not follow the current size.
+  // Marks follow the settings; the preselection does not follow the current size.
   startupSettings.width = 1280;
+  startupSettings.colorBits = 16;
+  startupSettings.music = false;
   DialogControls again;
   configDialogInit(again);
+  EXPECT_TRUE(again.fullscreenChecked);
+  EXPECT_FALSE(again.trueColorChecked);
+  EXPECT_FALSE(again.musicChecked);
   EXPECT_EQ(again.selection, 1);
 }
 
-TEST_F(ConfigDialogTest, CheckBoxesToggleMarkAndSettingTogether) {
-  EXPECT_EQ(click(kIdTrueColor), DialogOutcome::Stay);
+// The check boxes toggle their own marks (the FLTK face's test watches those); the procedure
+// toggles the setting on each click.
+TEST_F(ConfigDialogTest, EachCheckBoxClickTogglesItsSettingOnly) {
+  EXPECT_EQ(configDialogCommand(controls, kIdTrueColor), DialogOutcome::Stay);
   EXPECT_EQ(startupSettings.colorBits, 16);
-  EXPECT_FALSE(controls.trueColorChecked);
-  click(kIdTrueColor);
-  EXPECT_EQ(startupSettings.colorBits, 32);
-  EXPECT_TRUE(controls.trueColorChecked);
-
-  click(kIdFullscreen);
-  click(kIdMusic);
-  EXPECT_FALSE(startupSettings.fullscreen);
-  EXPECT_FALSE(startupSettings.music);
-  click(kIdFullscreen);
   EXPECT_TRUE(startupSettings.fullscreen);
+  EXPECT_TRUE(startupSettings.music);
+  configDialogCommand(controls, kIdTrueColor);
+  EXPECT_EQ(startupSettings.colorBits, 32);
+
+  EXPECT_EQ(configDialogCommand(controls, kIdFullscreen), DialogOutcome::Stay);
+  EXPECT_FALSE(startupSettings.fullscreen);
+  EXPECT_TRUE(startupSettings.music);
+  EXPECT_EQ(configDialogCommand(controls, kIdMusic), DialogOutcome::Stay);
+  EXPECT_FALSE(startupSettings.music);
+  EXPECT_FALSE(startupSettings.fullscreen);
+  EXPECT_EQ(startupSettings.colorBits, 32);
+  configDialogCommand(controls, kIdFullscreen);
+  EXPECT_TRUE(startupSettings.fullscreen);
+  EXPECT_EQ(startupSettings.width, 800);  // no click takes the resolution
 }
 
 TEST_F(ConfigDialogTest, GoTakesTheSelectedResolution) {
   const struct {
     int selection;
     int32_t width, height;
-  } cases[] = {{0, 640, 480}, {1, 800, 600}, {2, 1024, 768}, {3, 1280, 960}, {-1, 800, 600}};
+  } cases[] = {{0, 640, 480}, {1, 800, 600}, {2, 1024, 768}, {3, 1280, 960}, {-1, 1234, 567}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selection);
-    startupSettings = StartupSettings{};
+    startupSettings.width = 1234;  // a size no entry has: no selection leaves it
+    startupSettings.height = 567;
     controls.selection = c.selection;
-    EXPECT_EQ(startupSettings.width, 800);  // a new selection alone changes nothing
     EXPECT_EQ(configDialogCommand(controls, kIdGo), DialogOutcome::Go);
     EXPECT_EQ(startupSettings.width, c.width);
     EXPECT_EQ(startupSettings.height, c.height);

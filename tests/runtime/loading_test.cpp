@@ -21,13 +21,20 @@
 namespace {
 
 constexpr int kWidth = 256, kHeight = 192;
+constexpr int kMarkWidth = 32, kMarkHeight = 16;
+constexpr uint8_t kMark = 200;
 
 class LoadingScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fakeos::reset();
     std::filesystem::create_directory("data");
+    // Grey 60 with a bright 32 x 16 mark in the corner of row 0 and column 0: any flip, turn or
+    // transposition of the mapping moves some of it.
     std::vector<uint8_t> grey(64 * 64 * 3, 60);
+    for (int y = 0; y < kMarkHeight; ++y)
+      for (int x = 0; x < kMarkWidth; ++x)
+        for (int c = 0; c < 3; ++c) grey[3 * (y * 64 + x) + c] = kMark;
     HwlPicture picture{64, 64, 3, grey.data()};
     ASSERT_TRUE(encodeHwlFile(picture, HwlEncodeSettings{}, "data/loading.hwl").ok());
     startupSettings.width = kWidth;
@@ -102,6 +109,21 @@ TEST_F(LoadingScreenTest, BarGrowsOverTheLeftOfThePictureAndNothingElseChanges) 
   auto pixel = [](const std::vector<uint8_t>& f, int x, int y) { return &f[4 * (y * kWidth + x)]; };
   // The picture spans columns 70..186 and rows 38..154; the bar rows 144..149.
   EXPECT_EQ(pixel(empty, 128, 100)[0], 60);
+  // Row 0 of the picture at the top, column 0 at the left: texel (tx, ty) shows at screen column
+  // 70 + (tx + 0.5) * 116 / 64 and row 38 + (ty + 0.5) * 116 / 64 (rows from the top).
+  auto texel = [&](int tx, int ty) {
+    const int x = static_cast<int>(70 + (tx + 0.5) * 116 / 64);
+    const int y = static_cast<int>(38 + (ty + 0.5) * 116 / 64);
+    return +pixel(empty, x, y)[0];
+  };
+  const struct {
+    int tx, ty;
+    bool marked;
+  } probes[] = {{24, 4, true},   {8, 10, true},   {4, 24, false},    {48, 4, false},
+                {8, 50, false},  {48, 50, false}, {32 + 8, 8, false}};
+  for (const auto& p : probes) {
+    EXPECT_NEAR(texel(p.tx, p.ty), p.marked ? kMark : 60, 6) << "texel " << p.tx << "," << p.ty;
+  }
   EXPECT_EQ(pixel(empty, 20, 100)[0], 0);
   for (int x : {72, 100, 126}) EXPECT_EQ(pixel(half, x, 146)[0], 255) << x;
   for (int x : {130, 150, 184}) EXPECT_EQ(pixel(half, x, 146)[0], 60) << x;
