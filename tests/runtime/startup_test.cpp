@@ -479,13 +479,14 @@ TEST_F(StartupTest, EscapeStopsTheMusicThenReleasesEverythingInOrderThenClosesTh
     EXPECT_EQ(releases[k].soundCalls, soundCalls.size()) << releases[k].name;
   }
   // The display closes after the last release (the window's destruction message posts the quit
-  // message), and nothing follows it.
+  // message), and the system is shut down last.
   const std::vector<std::string>& calls = fakeos::calls();
   const std::vector<std::string> afterReleases(
       calls.begin() + static_cast<long>(releases[releaseCount - 1].systemCalls), calls.end());
   EXPECT_EQ(afterReleases,
             (std::vector<std::string>{"makeCurrent dc=1 context=0", "deleteContext 1",
-                                      "releaseDC 1 1", "destroyWindow 1", "postQuitMessage 0"}));
+                                      "releaseDC 1 1", "destroyWindow 1", "postQuitMessage 0",
+                                      "quit"}));
   EXPECT_EQ(releases[0].systemCalls, static_cast<size_t>(releases[releaseCount - 1].systemCalls));
 }
 
