@@ -10,6 +10,7 @@
 #include "filter.h"
 #include "master.h"
 #include "oscillator.h"
+#include "voice.h"
 
 using namespace synth;
 
@@ -115,6 +116,63 @@ TEST(Oscillator, FastSineMatchesTheLibrary) {
     double phase = i / 997.0;
     ASSERT_NEAR(sinCycle(phase), std::sin(2 * kPi * phase), 2e-7) << phase;
   }
+}
+
+// An FM note on an exact FFT bin: power at the harmonics k x f (k = 1..6) and at the sidebands
+// f + k x ratio x f that a ratio of 3.5 puts between them, in dB relative to the whole, over a
+// stretch that starts `fromSeconds` into the note.
+struct FmSpectrum {
+  double harmonicDb[7] = {};
+  double halfwayDb = 0;  // power at 2.5 f, 4.5 f, ... (only an inharmonic ratio puts any there)
+};
+FmSpectrum fmSpectrum(double ratio, double index, double decay, double sustain, double fromSeconds) {
+  const std::size_t n = 1 << 13, bin = 80;  // about 430 Hz
+  Patch p;
+  p.osc1 = Wave::Sine;
+  p.randomPhase = 0;
+  p.amp = AdsrTimes{0.0, 0.0, 1.0, 0.01};
+  p.fmRatio = ratio;
+  p.fmIndex = index;
+  p.fmDecay = decay;
+  p.fmSustain = sustain;
+  NoteEvent e;
+  e.note = 69 + 12 * std::log2(static_cast<double>(bin) * kSampleRate / n / 440.0);
+  e.velocity = 1.0;
+  const int64_t from = static_cast<int64_t>(fromSeconds * kSampleRate);
+  e.length = from + static_cast<int64_t>(n);
+  std::vector<float> l(e.length + kSampleRate), r(l.size());
+  renderSynthNote(p, e, {}, {}, l.data(), r.data(), static_cast<int64_t>(l.size()));
+  std::vector<std::complex<double>> a(n);
+  for (std::size_t i = 0; i < n; ++i) a[i] = l[from + i];
+  fft(a);
+  double total = 0;
+  for (std::size_t k = 1; k < n / 2; ++k) total += std::norm(a[k]);
+  auto at = [&](std::size_t k) { return 10 * std::log10((std::norm(a[k - 1]) + std::norm(a[k]) + std::norm(a[k + 1])) / total + 1e-30); };
+  FmSpectrum s;
+  double halfway = 0;
+  for (int k = 1; k <= 6; ++k) {
+    s.harmonicDb[k] = at(k * bin);
+    halfway += std::pow(10.0, at(k * bin + bin / 2) / 10);
+  }
+  s.halfwayDb = 10 * std::log10(halfway + 1e-30);
+  return s;
+}
+
+TEST(Voice, FmAddsOvertonesThatFadeWithTheIndex) {
+  // No index: a pure sine. A held index of 2 at ratio 1: strong 2nd and 3rd harmonics (the Bessel
+  // sidebands), nothing in between.
+  FmSpectrum pure = fmSpectrum(1, 0, 1, 1, 0.1);
+  EXPECT_LT(pure.harmonicDb[2], -60);
+  FmSpectrum held = fmSpectrum(1, 2, 1, 1, 0.1);
+  EXPECT_GT(held.harmonicDb[2], -10);
+  EXPECT_GT(held.harmonicDb[3], -15);
+  EXPECT_LT(held.halfwayDb, -50);
+  // The index falls to nothing in about 50 ms: bright at the strike, a pure tone a second later.
+  FmSpectrum struck = fmSpectrum(1, 4, 0.05, 0, 0.0), late = fmSpectrum(1, 4, 0.05, 0, 1.0);
+  EXPECT_GT(struck.harmonicDb[3], -25);
+  EXPECT_LT(late.harmonicDb[2], -60);
+  // Ratio 3.5 (a bell): the partials fall halfway between the harmonics.
+  EXPECT_GT(fmSpectrum(3.5, 2, 1, 1, 0.1).halfwayDb, -10);
 }
 
 TEST(Envelope, ReachesEachStageOnTime) {

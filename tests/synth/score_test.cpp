@@ -96,6 +96,27 @@ TEST(Score, RampsGlideWithinALineAndStepBetweenLines) {
   EXPECT_NEAR(hz(100), 1000, 1e-6);
 }
 
+TEST(Score, PatternsPlayOnAnotherInstrumentAndPickUpsComeEarly) {
+  const std::string instruments = std::string(kInstruments) + "instrument bell synth\n  osc1 sine\n  fm_index 3\n";
+  const std::string arrangement =
+      "tempo 60\nstart_ms 500\nlength_ms 10000\n"
+      "section one 0\n"
+      "  play tune as bell once\n"
+      "  play beat from -0.5 until 0.5\n"
+      "end 4\n";
+  Score s;
+  std::string error;
+  ASSERT_TRUE(compileScore(text(instruments, kPatterns, arrangement), &s, &error)) << error;
+  EXPECT_EQ(s.instruments[2].fmIndex, 3.0);
+  ASSERT_EQ(s.events.size(), 4u);
+  // The pick-up: the beat's first hit half a beat before the section, at the very start of the show.
+  EXPECT_EQ(s.events[0].instrument, 1);
+  EXPECT_EQ(s.events[0].start, 0);
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(s.events[i].instrument, 2) << "the tune on the bell";
+  EXPECT_EQ(s.events[1].note, 69);
+  EXPECT_EQ(s.events[1].start, roundToInt64(0.5 * kSampleRate));
+}
+
 TEST(Score, DamagedFilesAreNamedWithLineAndReason) {
   struct Case {
     int file;  // 0 instruments, 1 patterns, 2 arrangement
@@ -110,6 +131,7 @@ TEST(Score, DamagedFilesAreNamedWithLineAndReason) {
       {0, "instrument a synth\ninstrument a kick\n", "defined twice"},
       {0, "instrument a synth\n  osc1 buzz\n", "unknown waveform"},
       {0, std::string(kGarbage, sizeof kGarbage - 1), "inst.txt:2: unknown setting"},
+      {0, "instrument a synth\n  fm_index 2\n", "inst.txt: instrument \"a\": fm_index needs a synth with osc1 sine"},
       {1, "pattern p 4\n  nobody x\n", "pat.txt:2: unknown instrument \"nobody\""},
       {1, "pattern p 4\n  syn H4\n", "pat.txt:2: \"H4\" is not a note"},
       {1, "pattern p 4\n  syn A4+B4+C5+D5+E5+F5+G5+A5+B5\n", "more than 8 notes"},
@@ -124,6 +146,10 @@ TEST(Score, DamagedFilesAreNamedWithLineAndReason) {
       {2, "section a 0\n  play tune\n", "arr.txt: no \"end BEAT\" line"},
       {2, "section a 0\n  play tune from 3 until 2\nend 4\n", "arr.txt:2: the play ends before it starts"},
       {2, "section a 0\n  ramp syn cutoff 2 100 1 200\nend 4\n", "must not go backwards"},
+      {2, "section a 0\n  play tune as hit\nend 4\n", "arr.txt:2: pattern \"tune\" cannot be played as \"hit\""},
+      {2, "section a 0\n  play beat as syn\nend 4\n", "drum steps and notes do not mix"},
+      {2, "section a 0\n  play tune as nobody\nend 4\n", "arr.txt:2: unknown instrument \"nobody\""},
+      {2, "start_ms 0\nsection a 0\n  play tune from -1\nend 4\n", "arr.txt:3: the play starts before the show"},
       {2, "section a 0\n  ramp syn osc1 0 1\nend 4\n", "cannot be automated"},
       {2, "section a 0\n  play tune\nend 4\nsection b 5\n", "nothing may follow"},
       {2, "length_ms 10000\nfade_ms 9000 20000\nsection a 0\nend 4\n", "the fade ends after length_ms"},

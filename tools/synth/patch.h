@@ -41,6 +41,15 @@ struct Patch {
   double vibratoCents = 0.0;
   double drive = 0.0;  // 0 clean, >0 soft saturation after the filter
 
+  // Two-operator FM on osc1 (which must then be a sine): a sine modulator at fmRatio x the note's
+  // pitch moves osc1's phase by up to fmIndex radians. The index starts at fmIndex and falls
+  // exponentially (time constant fmDecay seconds) towards fmSustain x fmIndex, so a struck note is
+  // bright at first and mellows, as bells and electric pianos do.
+  double fmRatio = 1.0;
+  double fmIndex = 0.0;
+  double fmDecay = 1.0;
+  double fmSustain = 1.0;
+
   // Drums: the tone's pitch and its sweep from pitch x sweep down to pitch, the body's decay, the
   // noise part (level = tone..1 mix, filtered at cutoff) and its decay, and a click at the start.
   double pitch = 50.0;

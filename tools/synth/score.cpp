@@ -198,6 +198,12 @@ bool parseInstruments(const std::string& file, const std::string& text, std::vec
     *error = file + ": no instruments";
     return false;
   }
+  for (const Patch& p : *out) {
+    if (p.fmIndex > 0.0 && (p.kind != PatchKind::Synth || p.osc1 != Wave::Sine)) {
+      *error = file + ": instrument \"" + p.name + "\": fm_index needs a synth with osc1 sine";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -288,6 +294,7 @@ bool parsePatterns(const std::string& file, const std::string& text, const std::
 
 struct Play {
   int pattern = 0;
+  int instrument = -1;  // >= 0: every lane plays on this instrument instead of its own
   double from = 0, until = -1;  // section-relative beats; until < 0: to the section's end
   bool once = false;
   double transpose = 0, velocity = 1;
@@ -418,7 +425,8 @@ bool parseArrangement(const std::string& file, const std::string& text, const st
     Section& s = sections->back();
     if (t[0] == "play") {
       if (t.size() < 2) {
-        *error = where(file, line) + "expected \"play PATTERN [from B] [until B] [once] [transpose N] [velocity V]\"";
+        *error = where(file, line) +
+                 "expected \"play PATTERN [from B] [until B] [once] [transpose N] [velocity V] [as INSTRUMENT]\"";
         return false;
       }
       Play play;
@@ -443,7 +451,23 @@ bool parseArrangement(const std::string& file, const std::string& text, const st
         }
         const std::string& v = t[++i];
         bool ok = true;
-        if (k == "from") ok = numberArg(file, line, v, 0, 10000, &play.from, error);
+        if (k == "as") {
+          play.instrument = findInstrument(patches, v);
+          if (play.instrument < 0) {
+            *error = where(file, line) + "unknown instrument \"" + v + "\"";
+            return false;
+          }
+          for (const Lane& lane : patterns[play.pattern].lanes) {
+            if (isDrum(patches[lane.instrument]) != isDrum(patches[play.instrument])) {
+              *error = where(file, line) + "pattern \"" + t[1] + "\" cannot be played as \"" + v +
+                       "\": drum steps and notes do not mix";
+              return false;
+            }
+          }
+          continue;
+        }
+        // A negative start lets a section's first sound come before its beat (a pick-up).
+        if (k == "from") ok = numberArg(file, line, v, -16, 10000, &play.from, error);
         else if (k == "until") ok = numberArg(file, line, v, 0, 10000, &play.until, error);
         else if (k == "transpose") ok = numberArg(file, line, v, -48, 48, &play.transpose, error);
         else if (k == "velocity") ok = numberArg(file, line, v, 0, 2, &play.velocity, error);
@@ -527,6 +551,10 @@ bool compileSections(const std::string& file, const std::vector<Pattern>& patter
         return false;
       }
       double endBeat = s.mark.beat + until;
+      if (score->beatToMs(s.mark.beat + play.from) < 0.0) {
+        *error = file + ":" + std::to_string(play.lineNumber) + ": the play starts before the show";
+        return false;
+      }
       for (int rep = 0;; ++rep) {
         double base = s.mark.beat + play.from + rep * patternBeats;
         if (base >= endBeat) break;
@@ -551,7 +579,7 @@ bool compileSections(const std::string& file, const std::vector<Pattern>& patter
                 return false;
               }
               NoteEvent e;
-              e.instrument = lane.instrument;
+              e.instrument = play.instrument >= 0 ? play.instrument : lane.instrument;
               e.start = score->beatToSample(on);
               e.length = score->beatToSample(off) - e.start;
               e.note = n + play.transpose;

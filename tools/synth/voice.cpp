@@ -85,6 +85,9 @@ void renderSynthNote(const Patch& p, const NoteEvent& e, const AutomationCurve& 
   bool useOsc2 = p.osc2Level > 0.0;
   Oscillator osc1[kMaxCopies], osc2[kMaxCopies];
   double step1[kMaxCopies], step2[kMaxCopies], wl[kMaxCopies], wr[kMaxCopies];
+  // FM: each copy's modulator phase; osc1 then runs as a phase-modulated sine.
+  const bool fm = p.fmIndex > 0.0 && p.osc1 == Wave::Sine;
+  double modPhase[kMaxCopies] = {};
   double f = noteToHz(e.note);
   double f2 = f * std::exp2(p.osc2Semitones / 12.0);
   double copyGain = 1.0 / std::sqrt(static_cast<double>(copies));
@@ -116,6 +119,10 @@ void renderSynthNote(const Patch& p, const NoteEvent& e, const AutomationCurve& 
   double baseLog2 = std::log2(p.cutoff);
   double vibPhase = 0.0, vibMul = 1.0;
   double driveGain = 1.0 + p.drive;
+  // The FM index in cycles of phase, and its fall per control block.
+  const double fmFall = std::exp(-kControlInterval / (p.fmDecay * kSampleRate));
+  double fmExcess = (1.0 - p.fmSustain) * p.fmIndex / (2.0 * kPi);
+  const double fmFloor = p.fmSustain * p.fmIndex / (2.0 * kPi);
 
   const int64_t end = std::min(span, bufferLength - e.start);
   double bl[kControlInterval], br[kControlInterval];
@@ -140,13 +147,29 @@ void renderSynthNote(const Patch& p, const NoteEvent& e, const AutomationCurve& 
     for (int c = 0; c < copies; ++c) {
       // Both oscillators of a copy share its place in the stereo field.
       double one[kControlInterval] = {};
-      oscillatorAdd(osc1[c], step1[c] * vibMul, 1.0, one, count);
+      if (fm) {
+        const double step = std::min(step1[c] * vibMul, 0.45), modStep = step * p.fmRatio;
+        const double depth = fmFloor + fmExcess;
+        double ph = osc1[c].phase, mph = modPhase[c];
+        for (int i = 0; i < count; ++i) {
+          one[i] += sinCycle(ph + depth * sinCycle(mph));
+          ph += step;
+          if (ph >= 1.0) ph -= 1.0;
+          mph += modStep;
+          mph -= std::floor(mph);
+        }
+        osc1[c].phase = ph;
+        modPhase[c] = mph;
+      } else {
+        oscillatorAdd(osc1[c], step1[c] * vibMul, 1.0, one, count);
+      }
       if (useOsc2) oscillatorAdd(osc2[c], step2[c] * vibMul, p.osc2Level, one, count);
       for (int i = 0; i < count; ++i) {
         bl[i] += one[i] * wl[c];
         br[i] += one[i] * wr[c];
       }
     }
+    fmExcess *= fmFall;
     for (int i = 0; i < count; ++i) {
       envelopeNext(fenv);
       double sl = bl[i], sr = br[i];

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Measures the soundtrack against what the show asks of it, from the built MP3 (data/ostravel.mp3)
+# or the WAV preview:
+#   - integrated loudness and true peak (EBU R128);
+#   - the short-term loudness curve (written to OUT/shortterm.tsv) and each scene's loudness;
+#   - how far the two breakdowns sit below the loud sections;
+#   - band energies in the 500 ms before and after every scene cut, and the strongest onset near it;
+#   - when the first sound starts and when the end falls below -60 dBFS;
+#   - a spectrogram per scene (OUT/spectrogram-*.png) when OUT is given.
+# Usage: tools/content-check/audio.sh [SOUND_FILE] [OUT_DIR]
+set -euo pipefail
+
+in=${1:-data/ostravel.mp3}
+out=${2:-}
+[[ -r $in ]] || { echo "audio.sh: cannot read $in" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+[[ -n $out ]] && mkdir -p "$out"
+
+# Scene cuts of the show (ms), their names, and which scenes are breakdowns or full-energy sections.
+cuts=(0 9375 26673 37364 58679 80081 90653 111961 122635 143942 165213)
+names=(title wavegrid cloudball flarefield ringtunnel diskrings redpanel lightbox wavesheets bluecube finale)
+end_ms=174450  # the picture is black from here
+breakdowns=(2 7)
+loud=(3 4 8)
+
+wav=$tmp/in.wav
+ffmpeg -nostdin -v error -i "$in" -ar 44100 -ac 2 -c:a pcm_s16le "$wav"
+
+sec() { awk -v m="$1" 'BEGIN { printf "%.3f", m / 1000 }'; }
+
+# Integrated loudness (LUFS) and true peak (dBTP) of a stretch (seconds; whole file when omitted).
+r128() {
+  local filter="ebur128=peak=true"
+  [[ $# -eq 2 ]] && filter="atrim=$1:$2,asetpts=PTS-STARTPTS,$filter"
+  ffmpeg -nostdin -hide_banner -nostats -i "$wav" -af "$filter" -f null - 2>&1 |
+    awk '/Integrated loudness:/ { s = 1 } s && /I:/ { i = $2 } /True peak:/ { p = 1 } p && /Peak:/ { k = $2 }
+         END { print i, k }'
+}
+
+read -r lufs tp < <(r128)
+dur=$(soxi -D "$wav")
+printf 'file                 %s (%.3f s)\n' "$in" "$dur"
+printf 'integrated           %s LUFS\ntrue peak            %s dBTP\n' "$lufs" "$tp"
+
+# Short-term loudness every 100 ms.
+ffmpeg -nostdin -hide_banner -nostats -i "$wav" -af ebur128 -f null - 2>&1 |
+  awk '/Parsed_ebur128/ && / t: / { for (i = 1; i <= NF; ++i) { if ($i == "t:") t = $(i + 1); if ($i == "S:") s = $(i + 1) }
+       print t "\t" s }' > "$tmp/shortterm.tsv"
+[[ -n $out ]] && cp "$tmp/shortterm.tsv" "$out/shortterm.tsv"
+
+echo
+echo "scene          from       to    LUFS   max S"
+declare -a sl
+for i in "${!cuts[@]}"; do
+  a=${cuts[$i]}
+  b=$([[ $i -lt $((${#cuts[@]} - 1)) ]] && echo "${cuts[$((i + 1))]}" || echo "$end_ms")
+  read -r l _ < <(r128 "$(sec "$a")" "$(sec "$b")")
+  sl[$i]=$l
+  maxs=$(awk -v a="$(sec "$a")" -v b="$(sec "$b")" '$1 >= a + 3 && $1 <= b && $2 > m || m == "" { if ($1 >= a + 3 && $1 <= b) m = $2 } END { print m }' "$tmp/shortterm.tsv")
+  printf '%-11s %8.3f %8.3f %7s %7s\n' "${names[$i]}" "$(sec "$a")" "$(sec "$b")" "$l" "$maxs"
+done
+
+# Loud sections as one programme: the energy mean of their loudness, weighted by length.
+ref=$(for i in "${loud[@]}"; do echo "${sl[$i]} $(( ${cuts[$((i + 1))]} - ${cuts[$i]} ))"; done |
+  awk '{ e += $2 * 10 ^ ($1 / 10); w += $2 } END { printf "%.1f", 10 * log(e / w) / log(10) }')
+echo
+echo "loud sections (flarefield, ringtunnel, wavesheets): $ref LUFS"
+for i in "${breakdowns[@]}"; do
+  awk -v n="${names[$i]}" -v l="${sl[$i]}" -v r="$ref" 'BEGIN { printf "breakdown %-10s %s LUFS, %.1f LU below the loud sections\n", n, l, r - l }'
+done
+
+# Band levels (RMS dBFS) of a stretch: sub <150 Hz, low 150-600, mid 600-2500, high 2500-8000, air >8000.
+bands() {
+  local from=$1 len=$2
+  for f in "sinc -150" "sinc 150-600" "sinc 600-2500" "sinc 2500-8000" "sinc 8000"; do
+    sox "$wav" -n trim "$from" "$len" remix - $f stats 2>&1 | awk '/RMS lev dB/ { printf " %6.1f", $4 }'
+  done
+}
+
+# The strongest rise of energy (above 150 Hz, 20 ms frames) within 300 ms of a time, as an offset in ms.
+onset() {
+  local t=$1
+  sox "$wav" -t dat - trim "$(awk -v t="$t" 'BEGIN { printf "%.3f", t - 0.34 }')" 0.68 remix - sinc 150 2>/dev/null |
+    awk -v t0=-340 'NR > 2 { e[int((NR - 3) / 882)] += $2 * $2 }
+      END { best = -1e9; for (k = 2; k < 34; ++k) { d = 10 * log((e[k] + 1e-9) / (e[k - 1] + 1e-9)) / log(10);
+            if (d > best) { best = d; at = t0 + k * 20 } } printf "%+5d ms %+5.1f dB", at, best }'
+}
+
+echo
+echo "cut (ms)  ->scene       bands before / after (dB: sub low mid high air)       change  onset"
+for i in $(seq 1 $((${#cuts[@]} - 1))); do
+  c=$(sec "${cuts[$i]}")
+  before=$(bands "$(awk -v c="$c" 'BEGIN { printf "%.3f", c - 0.5 }')" 0.5)
+  after=$(bands "$c" 0.5)
+  change=$(echo "$before | $after" | awk -F'|' '{ n = split($1, b, " "); split($2, a, " "); m = 0; s = 0
+    for (k = 1; k <= n; ++k) { d = a[k] - b[k]; s += (d < 0 ? -d : d); if ((d < 0 ? -d : d) > m) m = (d < 0 ? -d : d) }
+    printf "%4.1f/%4.1f", s / n, m }')
+  printf '%8s  %-11s %s |%s  %s  %s\n' "${cuts[$i]}" "${names[$i]}" "$before" "$after" "$change" "$(onset "$c")"
+done
+echo "(change: mean / largest absolute band difference, dB; onset: biggest 20 ms rise near the cut)"
+
+# First sound: the first 10 ms frame with a peak above -50 dBFS. End: the last one above -60 dBFS.
+first=$(sox "$wav" -t dat - trim 0 3 2>/dev/null | awk 'NR > 2 { a = $2 < 0 ? -$2 : $2; b = $3 < 0 ? -$3 : $3; if (!f && (a > 0.00316 || b > 0.00316)) { printf "%.0f", $1 * 1000; f = 1 } }')
+last=$(sox "$wav" -t dat - trim 160 2>/dev/null | awk 'NR > 2 { a = $2 < 0 ? -$2 : $2; b = $3 < 0 ? -$3 : $3; if (a > 0.001 || b > 0.001) t = $1 } END { printf "%.0f", (t + 160) * 1000 }')
+echo
+echo "first sound above -50 dBFS at ${first:-none} ms (the picture starts at 0)"
+echo "last sound above -60 dBFS at $last ms (the picture is black from $end_ms ms)"
+
+if [[ -n $out ]]; then
+  for i in "${!cuts[@]}"; do
+    a=$(sec "${cuts[$i]}")
+    b=$([[ $i -lt $((${#cuts[@]} - 1)) ]] && sec "${cuts[$((i + 1))]}" || sec "$end_ms")
+    sox "$wav" -n trim "$a" "=$b" remix - spectrogram -x 800 -y 257 -z 90 -t "${names[$i]}" \
+      -o "$out/spectrogram-$(printf %02d "$i")-${names[$i]}.png"
+  done
+  echo "short-term curve and spectrograms in $out"
+fi
