@@ -78,13 +78,16 @@ bands() {
   done
 }
 
-# The strongest rise of energy (above 150 Hz, 20 ms frames) within 300 ms of a time, as an offset in ms.
+# Where the sound changes most near a time: for each point within 300 ms of it (10 ms apart), the
+# energy of the 150 ms after against the 150 ms before; prints the offset and ratio of the point
+# where it rises or falls most.
 onset() {
   local t=$1
-  sox "$wav" -t dat - trim "$(awk -v t="$t" 'BEGIN { printf "%.3f", t - 0.34 }')" 0.68 remix - sinc 150 2>/dev/null |
-    awk -v t0=-340 'NR > 2 { e[int((NR - 3) / 882)] += $2 * $2 }
-      END { best = -1e9; for (k = 2; k < 34; ++k) { d = 10 * log((e[k] + 1e-9) / (e[k - 1] + 1e-9)) / log(10);
-            if (d > best) { best = d; at = t0 + k * 20 } } printf "%+5d ms %+5.1f dB", at, best }'
+  sox "$wav" -t dat - trim "$(awk -v t="$t" 'BEGIN { printf "%.3f", t - 0.45 }')" 0.9 remix - 2>/dev/null |
+    awk 'NR > 2 { e[int((NR - 3) / 441)] += $2 * $2 }
+      END { best = -1e9; for (k = 15; k <= 75; ++k) { a = 0; b = 0; for (j = 0; j < 15; ++j) { a += e[k + j]; b += e[k - 1 - j] }
+            d = 10 * log((a + 1e-9) / (b + 1e-9)) / log(10); if ((d < 0 ? -d : d) > best) { best = d < 0 ? -d : d; sd = d; at = (k - 45) * 10 } }
+            printf "%+5d ms %+5.1f dB", at, sd }'
 }
 
 echo
@@ -98,7 +101,7 @@ for i in $(seq 1 $((${#cuts[@]} - 1))); do
     printf "%4.1f/%4.1f", s / n, m }')
   printf '%8s  %-11s %s |%s  %s  %s\n' "${cuts[$i]}" "${names[$i]}" "$before" "$after" "$change" "$(onset "$c")"
 done
-echo "(change: mean / largest absolute band difference, dB; onset: biggest 20 ms rise near the cut)"
+echo "(change: mean / largest absolute band difference, dB; onset: where the next 150 ms rise or fall most against the 150 ms before)"
 
 # First sound: the first 10 ms frame with a peak above -50 dBFS. End: the last one above -60 dBFS.
 first=$(sox "$wav" -t dat - trim 0 3 2>/dev/null | awk 'NR > 2 { a = $2 < 0 ? -$2 : $2; b = $3 < 0 ? -$3 : $3; if (!f && (a > 0.00316 || b > 0.00316)) { printf "%.0f", $1 * 1000; f = 1 } }')
