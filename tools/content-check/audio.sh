@@ -61,6 +61,29 @@ for i in "${!cuts[@]}"; do
   printf '%-11s %8.3f %8.3f %7s %7s\n' "${names[$i]}" "$(sec "$a")" "$(sec "$b")" "$l" "$maxs"
 done
 
+# Treble: how much of the energy between 2.5 and 8 kHz lies in spectral lines, over 4 s in each
+# scene's middle. In each 4096-point spectrum, a bin counts as a line when it stands 10 dB above the
+# band's geometric mean; white noise puts about 2 % of its energy there, held notes nearly all.
+echo
+echo "treble in lines (2.5-8 kHz; white noise about 2 %, flatness in dB: noise -2.5, tones lower):"
+for i in "${!cuts[@]}"; do
+  a=${cuts[$i]}
+  b=$([[ $i -lt $((${#cuts[@]} - 1)) ]] && echo "${cuts[$((i + 1))]}" || echo "$end_ms")
+  mid=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", (a + b) / 2000 - 2 }')
+  sox "$wav" -n trim "$mid" 4 remix - stat -freq 2>&1 |
+    awk -v n="${names[$i]}" '$1 ~ /^[0-9.]+$/ && NF == 2 { f = $1 + 0
+         if (f < prev) flush(); prev = f
+         if (f >= 2500 && f <= 8000) { p[k++] = $2 + 1e-12 } }
+       function flush(   j, lg, ar, g, on) {
+         if (!k) return
+         lg = 0; ar = 0; on = 0
+         for (j = 0; j < k; ++j) { lg += log(p[j]); ar += p[j] }
+         g = exp(lg / k)
+         for (j = 0; j < k; ++j) if (p[j] > 10 * g) on += p[j]
+         flat += 10 * (lg / k - log(ar / k)) / log(10); lines += on; all += ar; w++; k = 0 }
+       END { flush(); printf "  %-11s %5.1f %%  %6.1f dB\n", n, 100 * lines / all, flat / w }'
+done
+
 # Loud sections as one programme: the energy mean of their loudness, weighted by length.
 ref=$(for i in "${loud[@]}"; do echo "${sl[$i]} $(( ${cuts[$((i + 1))]} - ${cuts[$i]} ))"; done |
   awk '{ e += $2 * 10 ^ ($1 / 10); w += $2 } END { printf "%.1f", 10 * log(e / w) / log(10) }')
