@@ -57,7 +57,8 @@ for i in "${!cuts[@]}"; do
   b=$([[ $i -lt $((${#cuts[@]} - 1)) ]] && echo "${cuts[$((i + 1))]}" || echo "$end_ms")
   read -r l _ < <(r128 "$(sec "$a")" "$(sec "$b")")
   sl[$i]=$l
-  maxs=$(awk -v a="$(sec "$a")" -v b="$(sec "$b")" '$1 >= a + 3 && $1 <= b && $2 > m || m == "" { if ($1 >= a + 3 && $1 <= b) m = $2 } END { print m }' "$tmp/shortterm.tsv")
+  # The loudest short-term (3 s) value that lies wholly inside the scene.
+  maxs=$(awk -v a="$(sec "$a")" -v b="$(sec "$b")" '$1 >= a + 3 && $1 <= b && (!n++ || $2 + 0 > m) { m = $2 + 0 } END { printf "%.1f", m }' "$tmp/shortterm.tsv")
   printf '%-11s %8.3f %8.3f %7s %7s\n' "${names[$i]}" "$(sec "$a")" "$(sec "$b")" "$l" "$maxs"
 done
 
