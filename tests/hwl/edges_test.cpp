@@ -70,7 +70,8 @@ TEST(HwlEdges, EmptyStreamsReadBackFromFileStreamAndMemory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::memcpy(&h, c.bytes.data(), kHwlHeaderSize);
-    for (int ch = 0; ch < c.channels; ++ch) ASSERT_EQ(h.valueCount[ch], 0u) << "the case it shows";
+    // + copies the field: ASSERT_EQ binds a reference, and h is packed.
+    for (int ch = 0; ch < c.channels; ++ch) ASSERT_EQ(+h.valueCount[ch], 0u) << "the case it shows";
     const std::string file = tempFile("empty_streams.hwl");
     writeBytes(file, c.bytes);
 

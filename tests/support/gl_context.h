@@ -3,9 +3,12 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 class TestGlContext {
@@ -22,6 +25,7 @@ class TestGlContext {
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) throw std::runtime_error(SDL_GetError());
     glViewport(0, 0, width, height);
+    keepGlDriverLoaded();
   }
   ~TestGlContext() {
     SDL_GL_DeleteContext(context_);
@@ -46,6 +50,22 @@ class TestGlContext {
   int height() const { return height_; }
 
  private:
+  // Mesa unloads its driver module (*_dri.so) when the display closes. What the driver keeps
+  // until then would show to LeakSanitizer as leaks from an unknown module, which no suppression
+  // can name; kept loaded, they are named and suppressed like every other system library's.
+  static void keepGlDriverLoaded() {
+    std::vector<std::string> drivers;  // opened after the walk, which holds the loader's lock
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+          const std::string name = info->dlpi_name ? info->dlpi_name : "";
+          if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+            static_cast<std::vector<std::string>*>(found)->push_back(name);
+          return 0;
+        },
+        &drivers);
+    for (const std::string& name : drivers) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+
   int width_, height_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
