@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "store.h"
+#include "generator_state.h"
 
 enum class ArgKind : uint8_t {
   Layer,     // int naming a layer: must truncate to 0..4 (NaN does not) or the command is skipped
