@@ -61,8 +61,8 @@ void takeFrame(os::WindowHandle, int, int) {
 
 int32_t sceneStartOf(int32_t ms) {
   int32_t start = 0;
-  for (int32_t s : kSceneStarts)
-    if (s <= ms) start = s;
+  for (const SceneEntry& scene : kSceneTable)
+    if (scene.start <= ms) start = scene.start;
   return start;
 }
 

@@ -17,6 +17,11 @@
 [[noreturn]] void FatalError(const char* module, const char* message);
 [[noreturn]] void ioFailure(int exitStatus, const std::string& message);
 
+// What both take down before the process ends (the display: its context, window, and a switched
+// display mode and hidden cursor); the application layer sets it, nullptr: nothing.
+using FatalTeardown = void (*)();
+void setFatalTeardown(FatalTeardown teardown);
+
 // Ends the process; tests replace it with a function that throws, to look at what happened
 // before the end. nullptr restores std::exit.
 using ProcessExit = void (*)(int status);

@@ -5,25 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display.h"
-#include "os.h"
-
 namespace {
 
 ProcessExit processExit = nullptr;
+FatalTeardown teardown = nullptr;
 
-// Steps 4 to 6 of a fatal stop. Each call is harmless on an empty handle.
-void tearDownDisplay() {
-  os::makeCurrent(displayState.deviceContext, 0);
-  os::deleteContext(displayState.renderContext);
-  os::releaseDC(displayState.window, displayState.deviceContext);
-  os::destroyWindow(displayState.window);
-  // The flag is set before anything in openDisplay can fail, so this also runs when the failure
-  // came before the switch itself.
-  if (displayState.fullscreen) {
-    os::changeDisplaySettings(nullptr, 0);
-    os::showCursor(true);
-  }
+void tearDown() {
+  if (teardown) teardown();
 }
 
 // On failure (full disk, read-only folder) nothing is left behind: an empty or cut-off report
@@ -48,6 +36,7 @@ bool writeReport(const char* module, const char* message) {
 }  // namespace
 
 void setProcessExit(ProcessExit exitFunction) { processExit = exitFunction; }
+void setFatalTeardown(FatalTeardown function) { teardown = function; }
 
 void endProcess(int status) {
   std::fflush(nullptr);
@@ -60,7 +49,7 @@ void FatalError(const char* module, const char* message) {
   const bool written = writeReport(module, message);
   const int error = errno;
   // The display goes first in any case: the message below must not wait behind a full-screen mode.
-  tearDownDisplay();
+  tearDown();
   if (!written) {
     std::fprintf(stderr, "vireolux: cannot write error.txt (%s); the report was: %s: %s\n",
                  error ? std::strerror(error) : "write failed", module, message);
@@ -71,6 +60,6 @@ void FatalError(const char* module, const char* message) {
 
 void ioFailure(int exitStatus, const std::string& message) {
   std::fprintf(stderr, "vireolux: %s\n", message.c_str());
-  tearDownDisplay();
+  tearDown();
   endProcess(exitStatus);
 }

@@ -1,11 +1,28 @@
 #include "display.h"
 
 #include "fatal.h"
-#include "timeline.h"
+#include "show_clock.h"
 
 DisplayState displayState;
 
+void tearDownDisplay() {
+  os::makeCurrent(displayState.deviceContext, 0);
+  os::deleteContext(displayState.renderContext);
+  os::releaseDC(displayState.window, displayState.deviceContext);
+  os::destroyWindow(displayState.window);
+  // The flag is set before anything in openDisplay can fail, so this also runs when the failure
+  // came before the switch itself.
+  if (displayState.fullscreen) {
+    os::changeDisplaySettings(nullptr, 0);
+    os::showCursor(true);
+  }
+}
+
 namespace {
+
+// A fatal stop takes the display down wherever the display exists, from the program's first
+// instruction on (a failing dialog included).
+[[maybe_unused]] const bool teardownSet = (setFatalTeardown(tearDownDisplay), true);
 
 const char kClassName[] = "kestrelGL";
 
