@@ -1,5 +1,6 @@
 #include "display.h"
 
+#include "check.h"
 #include "fatal.h"
 #include "show_clock.h"
 
@@ -85,6 +86,8 @@ bool createContext() {
 }  // namespace
 
 bool openDisplay(const char* title, int32_t width, int32_t height, int32_t colorBits, bool fullscreen) {
+  VX_ASSERT(colorBits == 16 || colorBits == 32, "openDisplay takes a colour depth of 16 or 32 bits");
+  VX_ASSERT(width > 0 && height > 0, "openDisplay takes a size of at least one pixel");
   displayState.width = width;
   displayState.height = height;
   displayState.colorBits = colorBits;

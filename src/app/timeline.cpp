@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include "check.h"
 #include "display.h"
 #include "os.h"
 #include "stop_signal.h"
@@ -40,6 +41,7 @@ void buildTimeline() {
   // still sets the scene up on its first frame; the guard makes it run once.
   for (int s = 0; s < kSceneCount; ++s) {
     const SceneEntry& scene = kSceneTable[s];
+    VX_ASSERT(scene.start < kTimelineLength, "a scene of the demo script starts after the timeline's end");
     const int32_t first = scene.start;
     const int32_t last = s + 1 < kSceneCount ? kSceneTable[s + 1].start : kTimelineLength - 1;
     fill(setupTable, first, last, scene.setup);
