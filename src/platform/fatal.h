@@ -10,6 +10,9 @@
 // announce (100), or whose buffers cannot be allocated (71). The message, which names the file, goes to standard error; no report file is
 // written, but the display is taken down the same way so that a full-screen run never leaves the
 // desktop in the wrong mode.
+//
+// Both end once: a failure inside their teardown (which calls either again) ends the process at
+// once with the first stop's status and report.
 #pragma once
 
 #include <string>
