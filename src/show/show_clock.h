@@ -4,6 +4,15 @@
 
 #include <cstdint>
 
-extern int32_t elapsedMs;   // milliseconds since startTick, read once per frame
-extern uint32_t startTick;  // tick count taken right after the music started
-extern bool demoRunning;    // set by the window procedure on creation, cleared on Escape/destroy
+struct ShowClock {
+  int32_t elapsedMs = 0;     // milliseconds since startTick, read once per frame
+  uint32_t startTick = 0;    // tick count taken right after the music started
+  bool demoRunning = false;  // set by the window procedure on creation, cleared on Escape/destroy
+};
+
+extern ShowClock showState;
+
+// The names the program uses, bound to showState's members.
+inline constexpr int32_t& elapsedMs = showState.elapsedMs;
+inline constexpr uint32_t& startTick = showState.startTick;
+inline constexpr bool& demoRunning = showState.demoRunning;
