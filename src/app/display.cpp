@@ -7,10 +7,7 @@
 DisplayState displayState;
 
 void tearDownDisplay() {
-  os::makeCurrent(displayState.deviceContext, 0);
-  os::deleteContext(displayState.renderContext);
-  os::releaseDC(displayState.window, displayState.deviceContext);
-  os::destroyWindow(displayState.window);
+  closeDisplay();
   // The flag is set before anything in openDisplay can fail, so this also runs when the failure
   // came before the switch itself.
   if (displayState.fullscreen) {
