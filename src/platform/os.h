@@ -1,10 +1,12 @@
 // The operating-system contract of the window and display code.
 //
 // openDisplay, closeDisplay, windowProc and FatalError were designed against a message-based
-// windowing API. This header lists exactly the operations they call, with the results they rely on;
-// two implementations exist: os_sdl.cpp (SDL2 + the GL context it creates) for the real program and
-// os_fake.cpp for tests, which records every call and lets a test script the message queue and the
-// clock. Every operation that can fail can be made to fail on purpose (see faults.h).
+// windowing API. This header lists exactly the operations they call, with the results they rely on.
+// os_core.cpp implements the message model once; under it sits one of three systems (os_core.h):
+// os_sdl.cpp (SDL2 + the GL context it creates) for the real program, os_headless.cpp (EGL without
+// a display) for the offline renderer, and os_fake.cpp for tests, which records every call and lets
+// a test script the message queue and the clock. Every operation that can fail can be made to fail
+// on purpose (see faults.h).
 //
 // Handles are small integers; 0 is "no object". Results follow the message-based API's
 // conventions so that the callers keep their original failure paths.
@@ -160,6 +162,12 @@ LResult dispatchMessage(const Message* message);
 uint32_t tickCount();
 // Replaces the tick counter (nullptr: the system's again).
 void setTickSource(uint32_t (*source)());
+
+// Called inside every swapBuffers, with the frame complete in the back buffer and not yet shown
+// (nullptr: nothing). `window` is swapBuffers' argument; width and height are its drawable's size,
+// 0 when it names no live window. The offline renderer and the whole-program tests read frames here.
+using FrameHook = void (*)(WindowHandle window, int width, int height);
+void setFrameHook(FrameHook hook);
 
 // Ends the platform layer at the end of a run, once the display is closed: whatever the system
 // still holds for the program (connections, threads, libraries it started) is let go. No other

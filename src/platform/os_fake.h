@@ -1,5 +1,5 @@
-// Test controls of the fake operating system (os_fake.cpp): a call log, a scripted message queue,
-// a scripted clock and the visible state of cursor, display mode and window.
+// Test controls of the fake system under the message model (os_fake.cpp): a call log, a scripted
+// message queue, a scripted clock and the visible state of cursor, display mode and window.
 #pragma once
 
 #include <cstdint>

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "demo_script.h"
+#include "scene_setup.h"
 #include "helpers.h"
 #include "resources.h"
 #include "scenes.h"
-#include "timeline.h"
+#include "show_clock.h"
 
 // Texture coordinates u0, u1, w0, w1 of the current tile. Only flash frames compute them; every
 // base tile of every frame is drawn with them, so between flashes the whole plane shows the one

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "demo_script.h"
+#include "scene_setup.h"
 #include "helpers.h"
 #include "scenes.h"
-#include "timeline.h"
+#include "show_clock.h"
 
 void diskRingsSetup() {
   if (!beginSetup(kDiskRingsCode)) return;

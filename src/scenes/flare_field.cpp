@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "demo_script.h"
+#include "scene_setup.h"
 #include "helpers.h"
 #include "random.h"
 #include "resources.h"
 #include "scenes.h"
-#include "timeline.h"
+#include "show_clock.h"
 
 // The translation of the whole swarm.
 double flareOrigin[3] = {0, 0, 0};

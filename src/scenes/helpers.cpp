@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "resources.h"
-#include "timeline.h"
+#include "show_clock.h"
 
 double degToRad(double x) { return x * M_PI / 180.0; }
 

@@ -2,7 +2,7 @@
 // middle right, and a cut-out picture standing in front of it.
 #include <GL/gl.h>
 
-#include "demo_script.h"
+#include "scene_setup.h"
 #include "helpers.h"
 #include "resources.h"
 #include "scenes.h"

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "demo_script.h"
+#include "scene_setup.h"
 #include "helpers.h"
 #include "resources.h"
 #include "scenes.h"
-#include "timeline.h"
+#include "show_clock.h"
 
 // Computed after the swap from that frame's t, so every frame draws with the previous frame's
 // values; the first frame draws with the zeros the set-up leaves.

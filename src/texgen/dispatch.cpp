@@ -1,6 +1,7 @@
 #include "dispatch.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "colour.h"
 #include "combiners.h"
@@ -32,8 +33,10 @@ constexpr ArgSpec kBailout = {ArgKind::Bailout, 0, 0};
 
 }  // namespace
 
+// The table is bound to a reference of the declared size below, so a missing or extra row does not
+// compile (a sized array would fill a missing row with zeros).
 // clang-format off
-const Operation kOperations[kOperationCount] = {
+const Operation kRows[] = {
   {0, "subPlasma", 5, {L(0), I(1), I(2), I(3), F(4)},
    [](const Arg* a) { subPlasma(a[0].i, a[1].i, a[2].i, a[3].i, a[4].b); }},
   {1, "sinePlasma", 4, {L(0), R(1), R(2), R(3)},
@@ -98,11 +101,14 @@ const Operation kOperations[kOperationCount] = {
   TWO_LAYERS(51, dilateLayer),
 };
 // clang-format on
+static_assert(std::size(kRows) == kOperationCount, "a row for every operation");
 
 #undef COMBINER
 #undef TWO_LAYERS
 #undef TWO_LAYERS_INT
 #undef TWO_LAYERS_3REAL
+
+const Operation (&kOperations)[kOperationCount] = kRows;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "store.h"
+#include "generator_state.h"
 
 enum class ArgKind : uint8_t {
   Layer,     // int naming a layer: must truncate to 0..4 (NaN does not) or the command is skipped
@@ -36,7 +36,7 @@ struct Operation {
 };
 
 constexpr int kOperationCount = 46;
-extern const Operation kOperations[kOperationCount];
+extern const Operation (&kOperations)[kOperationCount];
 
 // The table row of `id`, or nullptr for ids no operation has (negative, 9, 18, 19, 27..29, > 51).
 const Operation* findOperation(int32_t id);

@@ -2,11 +2,6 @@
 
 #include <cstdlib>
 
-#include "store.h"
-
-uint8_t* layers[kBufferCount] = {};
-int layerWidth = 0, layerHeight = 0, widthMask = 0, heightMask = 0;
-uint32_t randomSeed = 0;
 
 static bool validSide(int n) {
   return n >= kMinLayerSize && n <= kMaxLayerSize && (n & (n - 1)) == 0;

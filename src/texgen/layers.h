@@ -1,5 +1,5 @@
-// The texture generator's global state: six RGB layers (0..4 named by commands, 5 = scratch),
-// the command store that a .tex script is a dump of, and the generator's random sequence.
+// The texture generator's layers: six RGB buffers (0..4 named by commands, 5 = scratch) in the
+// generator's state (generator_state.h), and the generator's random sequence.
 //
 // Arithmetic convention of the whole generator (it decides every output byte):
 //  - every real the algorithms name (arguments, weights, coordinates, accumulators, the real
@@ -14,10 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kLayerCount = 5;   // layers a command may name
-constexpr int kScratch = 5;      // the working buffer index
-constexpr int kBufferCount = 6;
-constexpr int kMaxCommands = 100;
+#include "generator_state.h"
+
 constexpr float kPi = 3.1415927f;
 // Layer sides the generator accepts: powers of two in this range. Two is the least that keeps the
 // half-size and neighbour arithmetic of the operations inside the layer; 4096 bounds the memory
@@ -25,9 +23,6 @@ constexpr float kPi = 3.1415927f;
 constexpr int kMinLayerSize = 2;
 constexpr int kMaxLayerSize = 4096;
 
-extern uint8_t* layers[kBufferCount];  // layerWidth * layerHeight * 3 bytes each, RGB, rows top down
-extern int layerWidth, layerHeight, widthMask, heightMask;
-extern uint32_t randomSeed;            // 0 at start, survives script loads
 
 // Allocates the six buffers (both sizes powers of two), blacks layers 0..4 and resets the counts of
 // the five histories. Returns false for a size that is not a power of two or is too large, or when

@@ -4,7 +4,6 @@
 #include "generators.h"
 #include "layers.h"
 
-CommandStore commandStore;
 
 static bool validLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 

@@ -1,33 +1,9 @@
-// The command store: five layer histories of up to 100 commands each. A .tex script is exactly this
-// store written out little-endian (22020 bytes, no header), so the records below pin the layout.
+// The command store's operations (its layout and the store itself are in generator_state.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-struct CommandRecord {
-  float param[10];  // param[0..8] carry the operation's arguments in table order; param[9] unused
-};
-
-struct LayerHistory {
-  int32_t count;                               // valid slots, 0..100
-  int32_t ids[100];                            // command id of each slot
-  CommandRecord records[100];                  // arguments of each slot
-};
-
-struct CommandStore {
-  LayerHistory layer[5];
-};
-
-static_assert(sizeof(CommandRecord) == 40, "a command record is ten floats");
-static_assert(offsetof(LayerHistory, ids) == 4 && offsetof(LayerHistory, records) == 404,
-              "history layout of a .tex file");
-static_assert(sizeof(LayerHistory) == 4404, "one history is 4404 bytes");
-static_assert(sizeof(CommandStore) == 22020, "a .tex script is 22020 bytes");
-
-constexpr size_t kTexScriptSize = sizeof(CommandStore);
-
-extern CommandStore commandStore;
+#include "generator_state.h"
 
 // Stores a command in `layer`'s history. index >= 0 overwrites that slot only (count unchanged,
 // nothing runs). index < 0 appends: a generator (id < 10) first empties the history, then the

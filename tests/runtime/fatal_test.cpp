@@ -87,4 +87,43 @@ TEST_F(FatalErrorTest, IoFailureNamesTheFileAndGivesTheDesktopBack) {
   EXPECT_EQ(fakeos::cursorCount(), 1);
 }
 
+// A teardown that fails in turn: the first report and status stand, and the teardown runs once.
+int teardownRuns = 0;
+
+TEST_F(FatalErrorTest, AFailureInsideTheTeardownEndsWithTheFirstStop) {
+  struct Case {
+    const char* what;
+    void (*fail)();
+    void (*again)();
+    int status;
+  };
+  const Case cases[] = {
+      {"fatal error, then a missing file", [] { FatalError("kglTexture", "Could not load Texture"); },
+       [] { ioFailure(kExitFileMissing, "data/x.hwl: file not found"); }, kExitFatalError},
+      {"missing file, then a fatal error", [] { ioFailure(kExitFileShort, "data/x.hwl: file is short"); },
+       [] { FatalError("kglWinAPI", "Could not create kglWindow!"); }, kExitFileShort},
+  };
+  static void (*again)() = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("error.txt");
+    teardownRuns = 0;
+    again = c.again;
+    setFatalTeardown([] {
+      ++teardownRuns;
+      again();
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(exitStatusOf(c.fail), c.status);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(teardownRuns, 1);
+    if (c.status == kExitFatalError) EXPECT_NE(readFile("error.txt").find("kglTexture"), std::string::npos);
+    else EXPECT_FALSE(std::filesystem::exists("error.txt"));
+  }
+  setFatalTeardown(tearDownDisplay);
+  // Afterwards the next stop is a whole one again.
+  EXPECT_EQ(exitStatusOf([] { FatalError("FMOD", "File not found"); }), 1);
+  EXPECT_NE(readFile("error.txt").find("FMOD"), std::string::npos);
+}
+
 }  // namespace

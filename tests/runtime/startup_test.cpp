@@ -157,15 +157,16 @@ const char kOpeningOrder[] =
     "quilsen2.hwl quilsen4.hwl orvin2.hwl mabre2.hwl | "
     "helikopter.hwl helikopter_alpha.hwl helikopter2.hwl | ostravel.mp3";
 
-// What shutdown releases, in order.
+// What shutdown releases, in order: the texture table in reverse loading order, then the objects
+// made before it, also in reverse.
 const char* const kReleaseOrder[] = {
-    "cloud1Texture",     "flareTexture",       "text1Texture",    "text2Texture",
-    "text3Texture",      "text4Texture",       "mabre1Texture",   "orvin1Texture",
-    "quilsen1Texture",   "mabre2Texture",      "orvin2Texture",   "quilsen2Texture",
-    "quilsen3Texture",   "quilsen4Texture",    "quilsen5Texture", "helikopterTexture",
-    "helikopter2Texture", "intro1Texture",     "intro2Texture",   "bluesineTexture",
-    "sinetunnelTexture", "greenwobbelTexture", "redwobbelTexture", "lightBeam",
-    "camera",            "particles"};
+    "helikopter2Texture", "helikopterTexture", "mabre2Texture",    "orvin2Texture",
+    "quilsen4Texture",    "quilsen2Texture",   "mabre1Texture",    "quilsen5Texture",
+    "orvin1Texture",      "quilsen3Texture",   "quilsen1Texture",  "text4Texture",
+    "text3Texture",       "text2Texture",      "text1Texture",     "intro2Texture",
+    "intro1Texture",      "flareTexture",      "cloud1Texture",    "bluesineTexture",
+    "redwobbelTexture",   "greenwobbelTexture", "sinetunnelTexture", "lightBeam",
+    "particles",          "camera"};
 
 // ---------------------------------------------------------------------------------------------
 // The data: every file different from every other. Pictures are 32 x 32 colour gradients whose

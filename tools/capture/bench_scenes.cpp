@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "demo_script.h"
@@ -13,9 +14,10 @@
 
 namespace {
 
-const char* const kSceneNames[11] = {"title",     "wave grid",  "cloud ball", "flare field",
+const char* const kSceneNames[] = {"title",     "wave grid",  "cloud ball", "flare field",
                                      "ring tunnel", "disk rings", "red panel",  "light box",
                                      "wave sheets", "blue cube",  "finale"};
+static_assert(std::size(kSceneNames) == kSceneCount, "a name for every scene");
 
 struct SceneFigures {
   int frames = 0;
@@ -26,8 +28,8 @@ struct SceneFigures {
 
 // The main loop's frame, timed step by step, for as long as `budget` allows within the scene.
 SceneFigures measureScene(int scene, double budget) {
-  const int32_t first = kSceneStarts[scene];
-  const int32_t last = scene + 1 < 11 ? kSceneStarts[scene + 1] - 1 : kShowEndMs;
+  const int32_t first = kSceneTable[scene].start;
+  const int32_t last = scene + 1 < kSceneCount ? kSceneTable[scene + 1].start - 1 : kShowEndMs;
   SceneFigures f;
   const double start = wallSeconds();
   for (;;) {
@@ -56,8 +58,8 @@ SceneFigures measureScene(int scene, double budget) {
 }  // namespace
 
 int benchmarkScenes(const CaptureOptions& o, double loadSeconds) {
-  SceneFigures figures[11];
-  for (int s = 0; s < 11; ++s) figures[s] = measureScene(s, o.benchmarkSeconds);
+  SceneFigures figures[kSceneCount];
+  for (int s = 0; s < kSceneCount; ++s) figures[s] = measureScene(s, o.benchmarkSeconds);
 
   const LoadProfile& p = loadProfile;
   const double other = loadSeconds - p.scriptSeconds - p.decodeSeconds - p.uploadSeconds;
@@ -74,7 +76,7 @@ int benchmarkScenes(const CaptureOptions& o, double loadSeconds) {
                 "\"other\": %.4f, \"largest\": \"%s\"},\n",
                 loadSeconds, p.scriptSeconds, p.decodeSeconds, p.uploadSeconds, other, largest);
     std::printf("  \"scenes\": [\n");
-    for (int s = 0; s < 11; ++s) {
+    for (int s = 0; s < kSceneCount; ++s) {
       const SceneFigures& f = figures[s];
       std::printf("    {\"scene\": \"%s\", \"frames\": %d, \"fps\": %.3f, \"callbacksMs\": %.3f, "
                   "\"swapMs\": %.3f}%s\n",
@@ -92,7 +94,7 @@ int benchmarkScenes(const CaptureOptions& o, double loadSeconds) {
               largest);
   std::printf("%-12s %7s %8s %14s %10s %12s\n", "scene", "frames", "fps", "callbacks ms", "swap ms",
               "callbacks %");
-  for (int s = 0; s < 11; ++s) {
+  for (int s = 0; s < kSceneCount; ++s) {
     const SceneFigures& f = figures[s];
     const double callbacksMs = 1000 * f.callbackSeconds / f.frames;
     const double swapMs = 1000 * f.swapSeconds / f.frames;

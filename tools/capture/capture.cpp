@@ -16,7 +16,6 @@
 #include "demo_script.h"
 #include "display.h"
 #include "frame_sink.h"
-#include "headless.h"
 #include "options.h"
 #include "os.h"
 #include "profile.h"
@@ -48,7 +47,7 @@ uint32_t virtualClock() {
   return t;
 }
 
-void takeFrame() {
+void takeFrame(os::WindowHandle, int, int) {
   const size_t frame = run.framesSwapped++;
   if (frame >= run.firstCaptured && !run.failed) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -62,8 +61,8 @@ void takeFrame() {
 
 int32_t sceneStartOf(int32_t ms) {
   int32_t start = 0;
-  for (int32_t s : kSceneStarts)
-    if (s <= ms) start = s;
+  for (const SceneEntry& scene : kSceneTable)
+    if (scene.start <= ms) start = scene.start;
   return start;
 }
 
@@ -142,10 +141,10 @@ int main(int argc, char** argv) {
       run.width = options.width;
       run.height = options.height;
       run.rgb.resize(static_cast<size_t>(options.width) * options.height * 3);
-      os::setHeadlessSwapHook(takeFrame);
+      os::setFrameHook(takeFrame);
       startTick = 0;
       runTimeline();
-      os::setHeadlessSwapHook(nullptr);
+      os::setFrameHook(nullptr);
       progress.finish();
       if (!sink->close(error) || run.failed) {
         std::fprintf(stderr, "vireolux-capture: %s\n", error.empty() ? sink->error().c_str() : error.c_str());

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-using SceneCallback = void (*)();
+#include "demo_script.h"
+#include "show_clock.h"
 
 constexpr int kTimelineLength = 176401;  // entries 0 .. 176400
 constexpr int32_t kShowEndMs = 175900;   // the frame that reaches this is the last one
@@ -12,13 +13,11 @@ extern SceneCallback setupTable[kTimelineLength];
 extern SceneCallback drawTable[kTimelineLength];
 extern SceneCallback postSwapTable[kTimelineLength];
 
-extern int32_t elapsedMs;   // milliseconds since startTick, read once per frame
-extern uint32_t startTick;  // tick count taken right after the music started
-extern bool demoRunning;    // set by the window procedure on creation, cleared on Escape/destroy
-
-void noOpScene();
 // Every entry of the three tables back to noOpScene (their state at program start).
 void clearTimeline();
+
+// Fills the three tables from the scene table (demo_script.h) and sets setupState to 0.
+void buildTimeline();
 
 // The main loop; returns when demoRunning is false, a stop signal has come (stop_signal.h) or the
 // frame reaching kShowEndMs is complete.

@@ -22,6 +22,11 @@ extern DisplayState displayState;
 // is a FatalError with module "kglWinAPI" and does not return.
 bool openDisplay(const char* title, int32_t width, int32_t height, int32_t colorBits, bool fullscreen);
 
+// Steps 4 to 6 of a fatal stop (fatal.h calls it before the process ends): no context current,
+// context deleted, device context released, window destroyed, and after a full-screen open the
+// desktop's display mode and the cursor back. Each call is harmless on an empty handle.
+void tearDownDisplay();
+
 // Normal teardown: no context current, context deleted, device context released, window destroyed.
 // Leaves the display mode and the cursor alone.
 void closeDisplay();

@@ -10,12 +10,20 @@
 // announce (100), or whose buffers cannot be allocated (71). The message, which names the file, goes to standard error; no report file is
 // written, but the display is taken down the same way so that a full-screen run never leaves the
 // desktop in the wrong mode.
+//
+// Both end once: a failure inside their teardown (which calls either again) ends the process at
+// once with the first stop's status and report.
 #pragma once
 
 #include <string>
 
 [[noreturn]] void FatalError(const char* module, const char* message);
 [[noreturn]] void ioFailure(int exitStatus, const std::string& message);
+
+// What both take down before the process ends (the display: its context, window, and a switched
+// display mode and hidden cursor); the application layer sets it, nullptr: nothing.
+using FatalTeardown = void (*)();
+void setFatalTeardown(FatalTeardown teardown);
 
 // Ends the process; tests replace it with a function that throws, to look at what happened
 // before the end. nullptr restores std::exit.

@@ -1,11 +1,26 @@
 #include "display.h"
 
+#include "check.h"
 #include "fatal.h"
-#include "timeline.h"
+#include "show_clock.h"
 
 DisplayState displayState;
 
+void tearDownDisplay() {
+  closeDisplay();
+  // The flag is set before anything in openDisplay can fail, so this also runs when the failure
+  // came before the switch itself.
+  if (displayState.fullscreen) {
+    os::changeDisplaySettings(nullptr, 0);
+    os::showCursor(true);
+  }
+}
+
 namespace {
+
+// A fatal stop takes the display down wherever the display exists, from the program's first
+// instruction on (a failing dialog included).
+[[maybe_unused]] const bool teardownSet = (setFatalTeardown(tearDownDisplay), true);
 
 const char kClassName[] = "kestrelGL";
 
@@ -68,6 +83,8 @@ bool createContext() {
 }  // namespace
 
 bool openDisplay(const char* title, int32_t width, int32_t height, int32_t colorBits, bool fullscreen) {
+  VX_ASSERT(colorBits == 16 || colorBits == 32, "openDisplay takes a colour depth of 16 or 32 bits");
+  VX_ASSERT(width > 0 && height > 0, "openDisplay takes a size of at least one pixel");
   displayState.width = width;
   displayState.height = height;
   displayState.colorBits = colorBits;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "check.h"
 #include "display.h"
 #include "kgl_texture.h"
 #include "os.h"
@@ -38,6 +39,7 @@ void showLoadingProgress(double progress) {
   static const bool trace = std::getenv("VIREOLUX_TRACE_LOADING") != nullptr;
   static const char* const holdAt = std::getenv("VIREOLUX_TEST_HOLD_LOADING");
   if (trace) std::fprintf(stderr, "loading %g\n", progress);
+  VX_ASSERT(loadingTexture != nullptr, "a loading frame needs initLoadingScreen first");
   const float p = static_cast<float>(2.0 * progress - 1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include "check.h"
 #include "display.h"
 #include "os.h"
 #include "stop_signal.h"
@@ -13,12 +14,6 @@
 SceneCallback setupTable[kTimelineLength];
 SceneCallback drawTable[kTimelineLength];
 SceneCallback postSwapTable[kTimelineLength];
-
-int32_t elapsedMs = 0;
-uint32_t startTick = 0;
-bool demoRunning = false;
-
-void noOpScene() {}
 
 void clearTimeline() {
   for (int i = 0; i < kTimelineLength; ++i) {
@@ -29,7 +24,31 @@ void clearTimeline() {
 }
 
 namespace {
+
 const bool tablesCleared = (clearTimeline(), true);
+
+void fill(SceneCallback* table, int32_t first, int32_t last, SceneCallback callback) {
+  for (int32_t i = first; i <= last; ++i) table[i] = callback;
+}
+
+}  // namespace
+
+void buildTimeline() {
+  clearTimeline();
+  // Each range includes the next scene's first millisecond, which that scene then overwrites:
+  // a boundary belongs to the later scene. The set-up callback covers its scene's whole range, not
+  // only its first 101 ms, so that a slow machine whose frames jump over the start of a scene
+  // still sets the scene up on its first frame; the guard makes it run once.
+  for (int s = 0; s < kSceneCount; ++s) {
+    const SceneEntry& scene = kSceneTable[s];
+    VX_ASSERT(scene.start < kTimelineLength, "a scene of the demo script starts after the timeline's end");
+    const int32_t first = scene.start;
+    const int32_t last = s + 1 < kSceneCount ? kSceneTable[s + 1].start : kTimelineLength - 1;
+    fill(setupTable, first, last, scene.setup);
+    fill(drawTable, first, last, scene.draw);
+    fill(postSwapTable, first, last, scene.postSwap);
+  }
+  setupState = 0;
 }
 
 void runTimeline() {

@@ -1,0 +1,3 @@
+#include "show_clock.h"
+
+ShowClock showState;

@@ -1,0 +1,3 @@
+#include "generator_state.h"
+
+GeneratorState generator;
