@@ -42,12 +42,14 @@ TEST(WaveGrid, PicturesCoverTheMovingGrids) {
   }
 }
 
-// 9375 is the grids' first frame (green everywhere); 9374 is still the title on black.
+// 9375 is the grids' first frame (jade everywhere: green well above red, and above blue); 9374 is
+// still the title on black.
 TEST(WaveGrid, StartsAtItsBoundaryMillisecond) {
   const Frame title = captureFrame(9374, 160, 120, 1);
   const Frame grid = captureFrame(9375, 160, 120, 1);
   EXPECT_LT(title.brightness(), 50);
-  EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 60);
+  EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 35);
+  EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(2, 0, 0, 160, 120) + 10);
 }
 
 }  // namespace
