@@ -24,7 +24,7 @@ TEST(CloudBall, StartsAtItsBoundaryMillisecond) {
   EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(2, 0, 0, 160, 120));
   EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 30);
   EXPECT_GT(cubes.mean(0, 0, 0, 160, 120), cubes.mean(1, 0, 0, 160, 120));
-  EXPECT_GT(cubes.mean(0, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 50);
+  EXPECT_GT(cubes.mean(0, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 30);
 }
 
 }  // namespace

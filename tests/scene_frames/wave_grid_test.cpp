@@ -19,9 +19,9 @@ int channelDistance(const Frame& a, const Frame& b, Point p) {
 }
 
 // At 320x240: opaque spots of the standing quilsen1 and (upside down) mabre1 pictures, of the
-// first timed picture, and two spots where only the grids show.
+// first timed picture (the body of the porcelain lantern), and two spots where only the grids show.
 constexpr Point kStanding[] = {{75, 180}, {160, 80}};
-constexpr Point kTimed[] = {{128, 200}, {130, 170}, {165, 215}};
+constexpr Point kTimed[] = {{147, 171}, {141, 195}, {144, 216}};
 constexpr Point kGrid[] = {{300, 40}, {250, 60}};
 
 // Drawn over the grids with SRC_ALPHA, ONE_MINUS_SRC_ALPHA, an opaque picture pixel is the picture

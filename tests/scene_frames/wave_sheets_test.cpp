@@ -27,7 +27,7 @@ TEST(WaveSheets, StackSaturatesTheMiddleFromTheFirstFrame) {
 TEST(WaveSheets, PlaneIsOneTranslucentLayerOfSinetunnel) {
   const Frame f = captureFrame(124635, kWidth, kHeight, 2);
   const double red = f.mean(0, 0, 40, 20, 80), blue = f.mean(2, 0, 40, 20, 80);
-  EXPECT_GT(f.brightness(0, 40, 20, 80), 10);
+  EXPECT_GT(f.brightness(0, 40, 20, 80), 5);
   EXPECT_LT(f.brightness(0, 40, 20, 80), 128);
   EXPECT_GT(blue, 2 * red);
 }

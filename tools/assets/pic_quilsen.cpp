@@ -1,5 +1,6 @@
-// The quilsen family: polished copper and gold sculptures with ivory enamel, turned and twisted
-// forms on round plinths. The own-alpha members are the same forms in white porcelain.
+// The quilsen family: travel instruments in polished copper and gold with ivory enamel (a
+// twisted column, an armillary, a telescope, a ship's lantern). The own-alpha members are the
+// same forms in white porcelain.
 #include <cmath>
 
 #include "noise.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-enum { kCopper = 1, kGold = 2, kIvory = 3, kPorcelain = 4, kLens = 5 };
+enum { kCopper = 1, kGold = 2, kIvory = 3, kPorcelain = 4, kLens = 5, kFlame = 6 };
 
 struct QuilsenParams {
   bool porcelain = false;
@@ -63,6 +64,41 @@ double orrery(Vec3 p, int& m, bool porcelain) {
   return d;
 }
 
+// A ship's lantern: a round base, a glass chimney in a cage of bars with a flame inside, a
+// vented cap and a ring handle on top.
+double lantern(Vec3 p, int& m, bool porcelain) {
+  double d = sdCylinder(p - Vec3{0, -1.05, 0}, 0.12, 0.5, 0.05);
+  m = pick(porcelain, kCopper);
+  const double foot = sdTorus(p - Vec3{0, -0.9, 0}, 0.45, 0.05);
+  if (foot < d) { d = foot; m = pick(porcelain, kGold); }
+  const double r = std::sqrt(p.x * p.x + p.z * p.z);
+  // Chimney: a glass barrel, fuller in the middle.
+  const double bulge = 0.36 + 0.06 * std::cos(p.y * 1.6);
+  const double glass = std::max(std::fabs(r - bulge) - 0.012, std::fabs(p.y + 0.15) - 0.72);
+  if (glass < d) { d = glass; m = porcelain ? kPorcelain : kIvory; }
+  for (int k = 0; k < 6; ++k) {
+    const double a = k * 3.14159265358979323846 / 3 + 0.3;
+    const Vec3 c{std::cos(a), 0, std::sin(a)};
+    const double bar = sdCapsule(p, c * 0.4 + Vec3{0, -0.88, 0}, c * 0.4 + Vec3{0, 0.58, 0}, 0.03);
+    if (bar < d) { d = bar; m = pick(porcelain, kGold); }
+  }
+  for (int k = -1; k <= 1; ++k) {
+    const double hoop = sdTorus(p - Vec3{0, -0.15 + k * 0.5, 0}, 0.43 + (k == 0 ? 0.03 : 0.0), 0.03);
+    if (hoop < d) { d = hoop; m = pick(porcelain, kCopper); }
+  }
+  const double flame = sdEllipsoid(p - Vec3{0, -0.35, 0}, Vec3{0.09, 0.22, 0.09});
+  if (flame < d) { d = flame; m = kFlame; }
+  // Cap: a cone with a chimney pipe, and the ring handle.
+  const Vec3 cap = p - Vec3{0, 0.62, 0};
+  const double cone = std::max(cap.y * 0.8 + r * 0.6 - 0.3, -cap.y) * 0.8;
+  if (cone < d) { d = cone; m = pick(porcelain, kCopper); }
+  const double pipe = sdCylinder(cap - Vec3{0, 0.42, 0}, 0.08, 0.1, 0.02);
+  if (pipe < d) { d = pipe; m = pick(porcelain, kGold); }
+  const double handle = sdTorus(rotX(cap - Vec3{0, 0.78, 0}, 1.5707963267948966), 0.22, 0.035);
+  if (handle < d) { d = handle; m = pick(porcelain, kGold); }
+  return d;
+}
+
 // A brass travelling telescope on a tripod, tilted up towards the upper left, its objective lens
 // glowing where it gathers light: a wide composition.
 double telescope(Vec3 p, int& m, bool porcelain) {
@@ -107,14 +143,7 @@ double quilsenDistance(const Vec3& p, int& m, const void* params) {
     case 0: return column(p, m, qp->porcelain, 2.2, 0.9);
     case 1: return orrery(p, m, qp->porcelain);
     case 2: return telescope(p, m, qp->porcelain);
-    default: {
-      // Two columns of different height, leaning together.
-      int m2 = 0;
-      const double a = column(rotZ(p - Vec3{-0.45, 0, 0}, 0.12), m, qp->porcelain, 1.6, 0.75);
-      const double b = column(rotZ(p - Vec3{0.5, -0.25, 0.2}, -0.1), m2, qp->porcelain, -2.4, 0.55);
-      if (b < a) { m = m2; return b; }
-      return a;
-    }
+    default: return lantern(p, m, qp->porcelain);
   }
 }
 
@@ -125,6 +154,11 @@ Surface quilsenSurface(int m, const Vec3& p, const Vec3&, const void*) {
     case kIvory: {
       const double grain = fbm(p * 6.0, 3, 5u);
       return glazeSurface(Vec3{0.92, 0.86, 0.74} * (0.9 + 0.15 * grain), 0.1, 60);
+    }
+    case kFlame: {
+      Surface s = glazeSurface({1.0, 0.8, 0.5}, 0.0, 20);
+      s.emission = {2.2, 1.5, 0.6};
+      return s;
     }
     case kLens: {
       Surface s = glazeSurface({0.4, 0.55, 0.7}, 0.5, 150);
@@ -162,7 +196,7 @@ bool renderQuilsen1(const PictureContext&, Canvas& c, std::string&) {
   return renderQuilsen(c, 0, false, 25, 12, 5.2, 1.0, {0, 0.25, 0}, 2.2);
 }
 bool renderQuilsen2(const PictureContext&, Canvas& c, std::string&) {
-  return renderQuilsen(c, 3, true, -20, 10, 5.4, 1.0, {0, 0.2, 0}, 2.6);
+  return renderQuilsen(c, 3, true, -20, 12, 5.9, 1.0, {0, -0.05, 0}, 2.2);
 }
 bool renderQuilsen3(const PictureContext&, Canvas& c, std::string&) {
   // The flare field shows this picture with its right tenth and bottom tenth off screen: the
