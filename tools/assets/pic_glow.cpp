@@ -51,9 +51,8 @@ bool renderCloud(const PictureContext&, Canvas& c, std::string&) {
     const double r = std::sqrt(u * u + v * v);
     d *= 1.0 - smoothstep(0.45, 0.86, r);
     // Drawn with blending by its own blue and added: what shows is value * blue, so the square
-    // root gives a shown brightness equal to the density, here 0.7 of it: the scene stacks ten
-    // shells of the puff, and at full strength their middle clips to white.
-    const double s = std::sqrt(clamp01(0.7 * d));
+    // root gives a shown brightness equal to the density.
+    const double s = std::sqrt(clamp01(d));
     return Vec3{s * clamp01(shade), s * clamp01(shade * 0.97 + 0.03), s};
   });
   for (double& cv : c.cover) cv = 1;
