@@ -19,9 +19,9 @@ int channelDistance(const Frame& a, const Frame& b, Point p) {
 }
 
 // At 320x240: opaque spots of the standing quilsen1 and (upside down) mabre1 pictures, of the
-// first timed picture, and two spots where only the grids show.
+// first timed picture (the body of the porcelain lantern), and two spots where only the grids show.
 constexpr Point kStanding[] = {{75, 180}, {160, 80}};
-constexpr Point kTimed[] = {{128, 200}, {130, 170}, {165, 215}};
+constexpr Point kTimed[] = {{147, 171}, {141, 195}, {144, 216}};
 constexpr Point kGrid[] = {{300, 40}, {250, 60}};
 
 // Drawn over the grids with SRC_ALPHA, ONE_MINUS_SRC_ALPHA, an opaque picture pixel is the picture
@@ -42,12 +42,14 @@ TEST(WaveGrid, PicturesCoverTheMovingGrids) {
   }
 }
 
-// 9375 is the grids' first frame (green everywhere); 9374 is still the title on black.
+// 9375 is the grids' first frame (jade everywhere: green well above red, and above blue); 9374 is
+// still the title on black.
 TEST(WaveGrid, StartsAtItsBoundaryMillisecond) {
   const Frame title = captureFrame(9374, 160, 120, 1);
   const Frame grid = captureFrame(9375, 160, 120, 1);
   EXPECT_LT(title.brightness(), 50);
-  EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 60);
+  EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 35);
+  EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(2, 0, 0, 160, 120) + 10);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The mabre family: veined marble, polished. mabre1 is a pendant hanging from a rod (drawn
-// upright here and turned 180 degrees at the end, because the scene shows it turned); mabre2 is
-// three interlinked marble rings in white.
+// The mabre family: a lighthouse lens of glass prism rings in brass around a glowing lamp.
+// mabre1 hangs it on a chain from a rod (drawn upright here and turned 180 degrees at the end,
+// because the scene shows it turned); mabre2 is the lens alone in white porcelain.
 #include <cmath>
 
 #include "noise.h"
@@ -9,60 +9,90 @@
 
 namespace {
 
-enum { kMarble = 1, kSilver = 2, kPorcelain = 3 };
+enum { kBrass = 1, kGlass = 2, kLamp = 3, kPorcelain = 4, kPorcelainGlow = 5 };
 
 struct MabreParams {
   int variant = 0;
 };
 
-double pendant(const Vec3& p, int& m) {
-  // Rod across the top, a chain of beads, and an egg-shaped marble drop with a silver collar.
-  double d = sdCapsule(p, Vec3{-1.1, 1.45, 0}, Vec3{1.1, 1.45, 0}, 0.06);
-  m = kSilver;
-  for (int k = 0; k < 6; ++k) {
-    const double bead = sdSphere(p - Vec3{0, 1.3 - k * 0.17, 0}, 0.065 + 0.01 * (k % 2));
-    if (bead < d) { d = bead; m = k % 2 ? kMarble : kSilver; }
+// A lighthouse lens: a beehive of glass prism rings around a glowing lamp, between a brass
+// dome and a brass base ring, held by brass bars. Centred at the origin, about 0.62 high and 0.56
+// wide each way.
+double lighthouseLens(const Vec3& q, int& m, bool porcelain) {
+  double d = sdSphere(q, 0.17);
+  m = porcelain ? kPorcelainGlow : kLamp;
+  const double r = std::sqrt(q.x * q.x + q.z * q.z);
+  // Prism rings: the beehive's outline is an ellipse 0.52 wide and 0.5 high.
+  // The rings lie inside a cylinder 0.6 wide and 0.5 high: farther out, its distance will do.
+  const double bound = std::max(std::fabs(q.y) - 0.5, r - 0.6);
+  if (bound < 0.05) {
+    for (int k = -5; k <= 5; ++k) {
+      const double y = k * 0.085;
+      const double major = 0.52 * std::sqrt(std::max(0.0, 1.0 - (y / 0.5) * (y / 0.5)));
+      const double ring = sdTorus(q - Vec3{0, y, 0}, major, k == 0 ? 0.055 : 0.036);
+      if (ring < d) { d = ring; m = porcelain ? kPorcelain : kGlass; }
+    }
+  } else {
+    d = std::min(d, bound);
   }
-  const Vec3 q = p - Vec3{0, -0.15, 0};
-  const double egg = sdEllipsoid(q, Vec3{0.55, 0.75, 0.55});
-  const double drop = smoothUnion(egg, sdCapsule(q, Vec3{0, 0.5, 0}, Vec3{0, 0.95, 0}, 0.08), 0.2);
-  if (drop < d) { d = drop; m = kMarble; }
-  const double collar = sdTorus(q - Vec3{0, 0.72, 0}, 0.13, 0.04);
-  if (collar < d) { d = collar; m = kSilver; }
-  // Two smaller drops on threads at the sides.
-  for (int s = -1; s <= 1; s += 2) {
-    const double thread = sdCapsule(p, Vec3{0.85 * s, 1.45, 0}, Vec3{0.85 * s, 0.55, 0}, 0.015);
-    if (thread < d) { d = thread; m = kSilver; }
-    const double small = sdEllipsoid(p - Vec3{0.85 * s, 0.3, 0}, Vec3{0.2, 0.28, 0.2});
-    if (small < d) { d = small; m = kMarble; }
+  const double dome = sdEllipsoid(q - Vec3{0, 0.5, 0}, Vec3{0.3, 0.16, 0.3});
+  if (dome < d) { d = dome; m = porcelain ? kPorcelain : kBrass; }
+  const double finial = sdSphere(q - Vec3{0, 0.7, 0}, 0.05);
+  if (finial < d) { d = finial; m = porcelain ? kPorcelain : kBrass; }
+  const double base = sdTorus(q - Vec3{0, -0.5, 0}, 0.27, 0.045);
+  if (base < d) { d = base; m = porcelain ? kPorcelain : kBrass; }
+  for (int k = 0; k < 4; ++k) {
+    const double a = 0.4 + k * 1.5707963267948966;
+    const Vec3 top{0.24 * std::cos(a), 0.48, 0.24 * std::sin(a)};
+    const Vec3 mid{0.57 * std::cos(a), 0, 0.57 * std::sin(a)};
+    const Vec3 low{0.27 * std::cos(a), -0.5, 0.27 * std::sin(a)};
+    const double bar = std::min(sdCapsule(q, top, mid, 0.016), sdCapsule(q, mid, low, 0.016));
+    if (bar < d) { d = bar; m = porcelain ? kPorcelain : kBrass; }
   }
   return d;
 }
 
-double rings(const Vec3& p, int& m) {
-  m = kPorcelain;
-  const double a = sdTorus(rotX(p - Vec3{-0.5, 0.15, 0}, 1.3), 0.62, 0.13);
-  const double b = sdTorus(rotZ(rotX(p - Vec3{0.5, 0.15, 0}, 0.2), 0.35), 0.62, 0.13);
-  const double c = sdTorus(rotY(rotX(p - Vec3{0, -0.55, 0}, 1.1), 0.9), 0.62, 0.13);
-  return std::min(a, std::min(b, c));
+// mabre1: the lens hanging on a chain from a brass rod (drawn upright here; the scene shows the
+// picture turned by 180 degrees, so it is turned at the end).
+double hangingLens(const Vec3& p, int& m) {
+  double d = sdCapsule(p, Vec3{-1.1, 1.45, 0}, Vec3{1.1, 1.45, 0}, 0.05);
+  m = kBrass;
+  for (int k = 0; k < 5; ++k) {
+    // Chain links, each turned a quarter about the chain against the one before.
+    const Vec3 q = rotX(p - Vec3{0, 1.33 - k * 0.1, 0}, 1.5707963267948966);
+    const double l = sdTorus(k % 2 ? rotZ(q, 1.5707963267948966) : q, 0.045, 0.013);
+    if (l < d) { d = l; m = kBrass; }
+  }
+  int lm = 0;
+  const double lens = lighthouseLens((p - Vec3{0, 0.12, 0}) * (1.0 / 1.45), lm, false) * 1.45;
+  if (lens < d) { d = lens; m = lm; }
+  return d;
 }
 
 double mabreDistance(const Vec3& p, int& m, const void* params) {
-  return static_cast<const MabreParams*>(params)->variant == 0 ? pendant(p, m) : rings(p, m);
+  if (static_cast<const MabreParams*>(params)->variant == 0) return hangingLens(p, m);
+  int lm = 0;
+  const double d = lighthouseLens(p * (1.0 / 2.2), lm, true) * 2.2;
+  m = lm;
+  return d;
 }
 
 Surface mabreSurface(int m, const Vec3& p, const Vec3&, const void*) {
-  if (m == kSilver) return metalSurface({0.86, 0.88, 0.92}, 120);
-  // Marble: a warm white body with dark plum veins from folded noise.
-  const double warp = fbm(p * 1.7, 4, 21u);
-  const double v = std::fabs(std::sin((p.x * 1.3 + p.y * 2.4 + p.z + warp * 5.0) * 2.2));
-  const double vein = std::pow(1.0 - v, 6.0);
-  const double cloud = fbm(p * 4.0, 3, 23u);
-  Vec3 base = m == kPorcelain ? Vec3{0.9, 0.92, 1.0} : Vec3{0.9, 0.84, 0.86};
-  Vec3 veinCol = m == kPorcelain ? Vec3{0.55, 0.6, 0.85} : Vec3{0.32, 0.12, 0.28};
-  Surface s = glazeSurface(mix(base * (0.88 + 0.12 * cloud), veinCol, vein * 0.85), 0.12, 90);
-  s.specular = 0.7;
-  return s;
+  switch (m) {
+    case kBrass: return metalSurface({0.95, 0.66, 0.28}, 90);
+    case kGlass: {
+      // Prism glass: a pale green-blue glaze that carries the lamp's light, strongest on the
+      // rings level with the lamp.
+      Surface s = glazeSurface({0.2, 0.3, 0.3}, 0.5, 160);
+      s.specular = 0.9;
+      const double level = std::exp(-p.y * p.y * 10.0);
+      s.emission = Vec3{0.9, 0.68, 0.32} * (0.12 + 0.88 * level);
+      return s;
+    }
+    case kLamp: { Surface s = glazeSurface({1, 0.9, 0.7}, 0.1, 40); s.emission = {2.6, 2.0, 1.1}; return s; }
+    case kPorcelainGlow: { Surface s = glazeSurface({0.8, 0.9, 1.0}, 0.2, 80); s.emission = {0.6, 0.8, 1.1}; return s; }
+    default: return glazeSurface({0.9, 0.93, 1.0}, 0.12, 70);
+  }
 }
 
 }  // namespace
@@ -92,11 +122,11 @@ bool renderMabre2(const PictureContext&, Canvas& c, std::string&) {
   s.distance = mabreDistance;
   s.surface = mabreSurface;
   s.params = &mp;
-  s.boundCentre = {0, -0.05, 0};
-  s.boundRadius = 1.6;
+  s.boundCentre = {0, 0.1, 0};
+  s.boundRadius = 1.75;
   s.stepScale = 0.9;
   studioLights(s);
-  orbitCamera(s, {0, -0.05, 0}, -15, 20, 4.6, 40);
+  orbitCamera(s, {0, 0.1, 0}, -15, 14, 5.8, 40);
   renderSdf(s, c);
   composeOwnAlpha(c, 0.8);
   return true;

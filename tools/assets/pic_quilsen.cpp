@@ -1,5 +1,6 @@
-// The quilsen family: polished copper and gold sculptures with ivory enamel, turned and twisted
-// forms on round plinths. The own-alpha members are the same forms in white porcelain.
+// The quilsen family: travel instruments in polished copper and gold with ivory enamel (a
+// twisted column, an armillary, a telescope, a ship's lantern). The own-alpha members are the
+// same forms in white porcelain.
 #include <cmath>
 
 #include "noise.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-enum { kCopper = 1, kGold = 2, kIvory = 3, kPorcelain = 4 };
+enum { kCopper = 1, kGold = 2, kIvory = 3, kPorcelain = 4, kLens = 5, kFlame = 6 };
 
 struct QuilsenParams {
   bool porcelain = false;
@@ -63,24 +64,75 @@ double orrery(Vec3 p, int& m, bool porcelain) {
   return d;
 }
 
-// A row of turned pillars of rising height: a wide composition.
-double pillars(Vec3 p, int& m, bool porcelain) {
-  double d = sdBox(p - Vec3{0, -1.05, 0}, Vec3{2.3, 0.08, 0.45}, 0.04);
+// A ship's lantern: a round base, a glass chimney in a cage of bars with a flame inside, a
+// vented cap and a ring handle on top.
+double lantern(Vec3 p, int& m, bool porcelain) {
+  double d = sdCylinder(p - Vec3{0, -1.05, 0}, 0.12, 0.5, 0.05);
   m = pick(porcelain, kCopper);
-  for (int k = 0; k < 5; ++k) {
-    const double x = -1.8 + k * 0.9;
-    // Every part of a pillar lies within 0.45 of its axis: farther away it cannot be nearer.
-    if (std::fabs(p.x - x) - 0.45 > d) continue;
-    const double h = 0.35 + 0.22 * k - (k == 4 ? 0.3 : 0.0);
-    Vec3 q = p - Vec3{x, -0.97 + h, 0};
-    // Turned profile: radius varies with height like a lathe piece.
-    const double r = 0.16 + 0.05 * std::sin(q.y * 9.0 + k);
-    const double body = sdCylinder(q, h, r, 0.02) * 0.7;
-    if (body < d) { d = body; m = pick(porcelain, k % 2 ? kIvory : kGold); }
-    const double cap = sdSphere(q - Vec3{0, h + 0.2, 0}, 0.2 + 0.02 * k);
-    if (cap < d) { d = cap; m = pick(porcelain, kIvory); }
-    const double ring = sdTorus(q - Vec3{0, h - 0.05, 0}, 0.22, 0.04);
+  const double foot = sdTorus(p - Vec3{0, -0.9, 0}, 0.45, 0.05);
+  if (foot < d) { d = foot; m = pick(porcelain, kGold); }
+  const double r = std::sqrt(p.x * p.x + p.z * p.z);
+  // Chimney: a glass barrel, fuller in the middle.
+  const double bulge = 0.36 + 0.06 * std::cos(p.y * 1.6);
+  const double glass = std::max(std::fabs(r - bulge) - 0.012, std::fabs(p.y + 0.15) - 0.72);
+  if (glass < d) { d = glass; m = porcelain ? kPorcelain : kIvory; }
+  for (int k = 0; k < 6; ++k) {
+    const double a = k * 3.14159265358979323846 / 3 + 0.3;
+    const Vec3 c{std::cos(a), 0, std::sin(a)};
+    const double bar = sdCapsule(p, c * 0.4 + Vec3{0, -0.88, 0}, c * 0.4 + Vec3{0, 0.58, 0}, 0.03);
+    if (bar < d) { d = bar; m = pick(porcelain, kGold); }
+  }
+  for (int k = -1; k <= 1; ++k) {
+    const double hoop = sdTorus(p - Vec3{0, -0.15 + k * 0.5, 0}, 0.43 + (k == 0 ? 0.03 : 0.0), 0.03);
+    if (hoop < d) { d = hoop; m = pick(porcelain, kCopper); }
+  }
+  const double flame = sdEllipsoid(p - Vec3{0, -0.35, 0}, Vec3{0.09, 0.22, 0.09});
+  if (flame < d) { d = flame; m = kFlame; }
+  // Cap: a cone with a chimney pipe, and the ring handle.
+  const Vec3 cap = p - Vec3{0, 0.62, 0};
+  const double cone = std::max(cap.y * 0.8 + r * 0.6 - 0.3, -cap.y) * 0.8;
+  if (cone < d) { d = cone; m = pick(porcelain, kCopper); }
+  const double pipe = sdCylinder(cap - Vec3{0, 0.42, 0}, 0.08, 0.1, 0.02);
+  if (pipe < d) { d = pipe; m = pick(porcelain, kGold); }
+  const double handle = sdTorus(rotX(cap - Vec3{0, 0.78, 0}, 1.5707963267948966), 0.22, 0.035);
+  if (handle < d) { d = handle; m = pick(porcelain, kGold); }
+  return d;
+}
+
+// A brass travelling telescope on a tripod, tilted up towards the upper left, its objective lens
+// glowing where it gathers light: a wide composition.
+double telescope(Vec3 p, int& m, bool porcelain) {
+  // Tube: three drawn sections along an axis tilted up by about 25 degrees.
+  const Vec3 pivot{0.2, -0.1, 0};
+  const Vec3 q = rotZ(p - pivot, 0.44);  // tube axis along -x in q
+  double d = 1e9;
+  const double radii[3] = {0.2, 0.16, 0.125};
+  const double starts[3] = {-1.55, -0.55, 0.25};
+  const double ends[3] = {-0.5, 0.3, 0.95};
+  for (int k = 0; k < 3; ++k) {
+    const double mid = 0.5 * (starts[k] + ends[k]), half = 0.5 * (ends[k] - starts[k]);
+    const double tube = sdCylinder(rotZ(q - Vec3{mid, 0, 0}, 1.5707963267948966), half, radii[k], 0.01);
+    if (tube < d) { d = tube; m = pick(porcelain, k == 1 ? kCopper : kGold); }
+    const double ring = sdTorus(rotZ(q - Vec3{starts[k] + 0.03, 0, 0}, 1.5707963267948966), radii[k], 0.025);
     if (ring < d) { d = ring; m = pick(porcelain, kCopper); }
+  }
+  // Dew cap and the glowing objective at the open (upper left) end.
+  const double cap = sdCylinder(rotZ(q - Vec3{-1.62, 0, 0}, 1.5707963267948966), 0.09, 0.24, 0.015);
+  if (cap < d) { d = cap; m = pick(porcelain, kGold); }
+  const double lens = sdEllipsoid(q - Vec3{-1.68, 0, 0}, Vec3{0.04, 0.2, 0.2});
+  if (lens < d) { d = lens; m = porcelain ? kPorcelain : kLens; }
+  // Eyepiece.
+  const double eye = sdCylinder(rotZ(q - Vec3{1.05, 0, 0}, 1.5707963267948966), 0.1, 0.06, 0.01);
+  if (eye < d) { d = eye; m = pick(porcelain, kIvory); }
+  // Mount and tripod.
+  const double mount = sdSphere(p - pivot, 0.14);
+  if (mount < d) { d = mount; m = pick(porcelain, kCopper); }
+  const double feet[3][2] = {{-0.45, 0.45}, {0.85, 0.35}, {0.25, -0.6}};
+  for (const auto& f : feet) {
+    const double leg = sdCapsule(p, pivot - Vec3{0, 0.12, 0}, Vec3{f[0], -1.35, f[1]}, 0.035);
+    if (leg < d) { d = leg; m = pick(porcelain, kCopper); }
+    const double foot = sdSphere(p - Vec3{f[0], -1.36, f[1]}, 0.05);
+    if (foot < d) { d = foot; m = pick(porcelain, kGold); }
   }
   return d;
 }
@@ -90,15 +142,8 @@ double quilsenDistance(const Vec3& p, int& m, const void* params) {
   switch (qp->variant) {
     case 0: return column(p, m, qp->porcelain, 2.2, 0.9);
     case 1: return orrery(p, m, qp->porcelain);
-    case 2: return pillars(p, m, qp->porcelain);
-    default: {
-      // Two columns of different height, leaning together.
-      int m2 = 0;
-      const double a = column(rotZ(p - Vec3{-0.45, 0, 0}, 0.12), m, qp->porcelain, 1.6, 0.75);
-      const double b = column(rotZ(p - Vec3{0.5, -0.25, 0.2}, -0.1), m2, qp->porcelain, -2.4, 0.55);
-      if (b < a) { m = m2; return b; }
-      return a;
-    }
+    case 2: return telescope(p, m, qp->porcelain);
+    default: return lantern(p, m, qp->porcelain);
   }
 }
 
@@ -109,6 +154,16 @@ Surface quilsenSurface(int m, const Vec3& p, const Vec3&, const void*) {
     case kIvory: {
       const double grain = fbm(p * 6.0, 3, 5u);
       return glazeSurface(Vec3{0.92, 0.86, 0.74} * (0.9 + 0.15 * grain), 0.1, 60);
+    }
+    case kFlame: {
+      Surface s = glazeSurface({1.0, 0.8, 0.5}, 0.0, 20);
+      s.emission = {2.2, 1.5, 0.6};
+      return s;
+    }
+    case kLens: {
+      Surface s = glazeSurface({0.4, 0.55, 0.7}, 0.5, 150);
+      s.emission = {1.2, 1.5, 1.9};
+      return s;
     }
     default: return glazeSurface({0.9, 0.93, 1.0}, 0.12, 70);
   }
@@ -141,15 +196,18 @@ bool renderQuilsen1(const PictureContext&, Canvas& c, std::string&) {
   return renderQuilsen(c, 0, false, 25, 12, 5.2, 1.0, {0, 0.25, 0}, 2.2);
 }
 bool renderQuilsen2(const PictureContext&, Canvas& c, std::string&) {
-  return renderQuilsen(c, 3, true, -20, 10, 5.4, 1.0, {0, 0.2, 0}, 2.6);
+  return renderQuilsen(c, 3, true, -20, 12, 5.9, 1.0, {0, -0.05, 0}, 2.2);
 }
 bool renderQuilsen3(const PictureContext&, Canvas& c, std::string&) {
-  return renderQuilsen(c, 1, false, 30, 18, 5.6, 1.0, {0, -0.1, 0}, 2.2);
+  // The flare field shows this picture with its right tenth and bottom tenth off screen: the
+  // armillary sits up and to the left, wholly in the part that is seen.
+  return renderQuilsen(c, 1, false, 30, 18, 6.1, 1.0, {0.2, -0.32, 0}, 2.6);
 }
 bool renderQuilsen4(const PictureContext&, Canvas& c, std::string&) {
   return renderQuilsen(c, 1, true, -35, 25, 5.6, 1.0, {0, -0.1, 0}, 2.2);
 }
 bool renderQuilsen5(const PictureContext&, Canvas& c, std::string&) {
-  // Shown stretched to 4:3: rendered with a 4:3 view squeezed into the square.
-  return renderQuilsen(c, 2, false, 15, 14, 6.2, 4.0 / 3.0, {0, -0.2, 0}, 3.0);
+  // Shown stretched to 4:3: rendered with a 4:3 view squeezed into the square. The red panel
+  // shows its right seventh off screen, so the telescope sits left of the middle.
+  return renderQuilsen(c, 2, false, -35, 10, 5.0, 4.0 / 3.0, {0.2, -0.3, 0}, 3.2);
 }

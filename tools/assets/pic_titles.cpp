@@ -185,8 +185,37 @@ bool renderLoading(const PictureContext& ctx, Canvas& c, std::string& error) {
   return true;
 }
 
-bool renderIntro1(const PictureContext&, Canvas& c, std::string&) {
-  renderEmblem(c, 1.0, 25, 15, 5.2);
+// A dim echo of a picture: smeared sideways (a running mean over `radius` pixels) with a faint
+// trace of the sharp picture kept, so that the title scene's strips, which slide copies of
+// intro2 across the screen, read as light trails of the title rather than as second copies.
+static void streakEcho(Canvas& c, int radius, double sharp, double smear) {
+  std::vector<Vec3> row(static_cast<size_t>(c.width));
+  for (int y = 0; y < c.height; ++y) {
+    Vec3 sum{};
+    for (int x = -radius; x < c.width + radius; ++x) {
+      if (x + radius < c.width) sum += c.at(x + radius, y);
+      if (x - radius - 1 >= 0) sum = sum - c.at(x - radius - 1, y);
+      if (x >= 0 && x < c.width) row[static_cast<size_t>(x)] = sum / (2.0 * radius + 1);
+    }
+    for (int x = 0; x < c.width; ++x) c.at(x, y) = c.at(x, y) * sharp + row[static_cast<size_t>(x)] * smear;
+  }
+}
+
+bool renderIntro1(const PictureContext& ctx, Canvas& c, std::string& error) {
+  // The emblem, a little smaller and raised, and the name under it: the title itself.
+  const double n = c.width;
+  Canvas emblem = makeCanvas(c.width, c.height);
+  renderEmblem(emblem, 1.0, 25, 15, 6.4);
+  const int lift = static_cast<int>(n * 0.1);
+  for (int y = 0; y + lift < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) c.at(x, y) = emblem.at(x, y + lift);
+  const auto* title = ctx.lines("title", error);
+  if (!title) return false;
+  TextStyle big;
+  big.size = n * 0.15;
+  big.tracking = n * 0.008;
+  while (measureText(big, (*title)[0]) > n * 0.92) big.size *= 0.95;
+  if (!gradientText(c, big, (*title)[0], n * 0.5, n * 0.93, {1.0, 0.95, 0.8}, {1.0, 0.55, 0.2}, error)) return false;
   addGlow(c, c.width / 40.0, 0.6);
   return true;
 }
@@ -196,25 +225,36 @@ bool renderIntro2(const PictureContext& ctx, Canvas& c, std::string& error) {
   const auto* title = ctx.lines("title", error);
   const auto* subtitle = ctx.lines("subtitle", error);
   if (!title || !subtitle) return false;
-  // Band 1 (rows 0..33 %): the name.
+  // Band 1 (rows 0..33 %): a dim light trail of the name.
   TextStyle big;
   big.size = n * 0.16;
   big.tracking = n * 0.008;
   while (measureText(big, (*title)[0]) > n * 0.9) big.size *= 0.95;
-  if (!gradientText(c, big, (*title)[0], n * 0.5, n * 0.235, {1.0, 0.95, 0.8}, {1.0, 0.55, 0.2}, error)) return false;
-  // Band 2 (rows 33..76 %): glowing beads on a wire wave, ray-marched into the band.
+  Canvas name = makeCanvas(c.width, c.height);
+  if (!gradientText(name, big, (*title)[0], n * 0.5, n * 0.235, {1.0, 0.95, 0.8}, {1.0, 0.55, 0.2}, error))
+    return false;
+  streakEcho(name, static_cast<int>(n / 14), 0.12, 0.55);
+  // Band 2 (rows 33..76 %): glowing beads on a wire wave, ray-marched into the band, fading out
+  // towards both ends so that the chain has no hard edge where the strip ends.
   const int bandTop = static_cast<int>(n * 0.36), bandHeight = static_cast<int>(n * 0.38);
   Canvas band = makeCanvas(c.width, bandHeight);
   renderWave(band);
   for (int y = 0; y < bandHeight; ++y)
-    for (int x = 0; x < c.width; ++x) c.at(x, y + bandTop) = c.at(x, y + bandTop) + band.at(x, y);
-  // Band 3 (rows 76..100 %): the subtitle.
+    for (int x = 0; x < c.width; ++x) {
+      const double u = (x + 0.5) / c.width;
+      const double fade = smoothstep(0.0, 0.22, u) * smoothstep(0.0, 0.22, 1.0 - u);
+      c.at(x, y + bandTop) = c.at(x, y + bandTop) + band.at(x, y) * fade;
+    }
+  // Band 3 (rows 76..100 %): a dim light trail of the subtitle.
   TextStyle small;
   small.font = "DejaVuSans.ttf";
   small.size = n * 0.06;
   small.tracking = n * 0.004;
   while (measureText(small, (*subtitle)[0]) > n * 0.9) small.size *= 0.95;
-  if (!drawTextCentred(c, small, (*subtitle)[0], n * 0.5, n * 0.9, {0.75, 0.85, 1.0}, error)) return false;
+  Canvas sub = makeCanvas(c.width, c.height);
+  if (!drawTextCentred(sub, small, (*subtitle)[0], n * 0.5, n * 0.9, {0.75, 0.85, 1.0}, error)) return false;
+  streakEcho(sub, static_cast<int>(n / 20), 0.2, 0.6);
+  for (size_t i = 0; i < c.rgb.size(); ++i) c.rgb[i] = c.rgb[i] + name.rgb[i] + sub.rgb[i];
   addGlow(c, n / 60.0, 0.4);
   return true;
 }
