@@ -88,6 +88,7 @@ scaled_show() {
   n=$(differing 1.5% "$work/shown.png" "$work/offline-scaled.png")
   [ "$n" -le "$(edge_allowance $((rw * rh)))" ] ||
     fail "$n pixels of the shown rectangle differ from the captured frame by more than rounding"
+  echo "$n edge pixels of $((rw * rh)) differ from the captured frame"
 
   kill -9 "$pid"
   wait_exit 10
