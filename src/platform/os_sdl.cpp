@@ -22,7 +22,7 @@
 namespace os {
 namespace {
 
-enum class Fullscreen { Off, Scaled, ModeSwitch };  // (X11 takes the name None)
+enum class Fullscreen { Off, Scaled, ModeSwitch };  // Off, as Xlib defines None as a macro
 
 // Everything the SDL system holds for the program.
 struct SdlState {
