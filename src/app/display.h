@@ -17,14 +17,15 @@ struct DisplayState {
 
 extern DisplayState displayState;
 
-// Registers the "kestrelGL" class, switches the display mode (full screen), creates and shows the
+// Registers the "kestrelGL" class, asks for full screen at width x height x colorBits (the SDL
+// system keeps the desktop's mode and shows the picture scaled to fit), creates and shows the
 // window, sets up the pixel format and makes an OpenGL context current. Returns true; every failure
 // is a FatalError with module "kglWinAPI" and does not return.
 bool openDisplay(const char* title, int32_t width, int32_t height, int32_t colorBits, bool fullscreen);
 
 // Steps 4 to 6 of a fatal stop (fatal.h calls it before the process ends): no context current,
-// context deleted, device context released, window destroyed, and after a full-screen open the
-// desktop's display mode and the cursor back. Each call is harmless on an empty handle.
+// context deleted, device context released, window destroyed, and after a full-screen open full
+// screen left (the desktop's mode back, where it was switched) and the cursor back. Each call is harmless on an empty handle.
 void tearDownDisplay();
 
 // Normal teardown: no context current, context deleted, device context released, window destroyed.

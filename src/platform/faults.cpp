@@ -8,7 +8,7 @@ namespace {
 
 const char* const kNames[] = {"registerClass", "changeDisplaySettings", "createWindow",
                               "choosePixelFormat", "createContext", "dialogCreate",
-                              "audioDevice", "audioChannel"};
+                              "audioDevice", "audioChannel", "framebufferObjects"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<int>(Op::Count));
 
 bool faults[static_cast<int>(Op::Count)];

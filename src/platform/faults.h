@@ -15,6 +15,7 @@ enum class Op {
   DialogCreate,
   AudioDevice,
   AudioChannel,
+  FramebufferObjects,  // the GL driver offers none: full screen falls back to a display-mode switch
   Count
 };
 

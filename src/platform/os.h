@@ -111,16 +111,20 @@ struct Message {
 // Registers the window class. false: failure (nothing registered).
 bool registerClass(const WindowClass& windowClass);
 
-// Switches the display to `mode` (flags CDS_FULLSCREEN: only for the lifetime of the program's
-// window). With mode == nullptr and flags 0, goes back to the mode stored in the system's settings.
-// Returns DISP_CHANGE_SUCCESSFUL, or DISP_CHANGE_BADMODE when no mode has exactly that width, height
-// and colour depth.
+// Makes the next borderless window a full-screen one showing a picture of `mode`'s size and colour
+// depth (flags CDS_FULLSCREEN: only for the lifetime of that window). A system may do this without
+// touching the display's mode (SDL: the picture is drawn off-screen and shown scaled, see
+// os_sdl.cpp); it then accepts any size no larger than the desktop's. With mode == nullptr and flags
+// 0, leaves full screen and gives the display the mode stored in the system's settings. Returns
+// DISP_CHANGE_SUCCESSFUL, or DISP_CHANGE_BADMODE when the display cannot show that picture (no mode
+// of exactly that width, height and colour depth, or a desktop smaller than it).
 int changeDisplaySettings(const DisplayMode* mode, uint32_t flags);
 
 // Creates a window of a registered class. The class's window procedure receives WM_CREATE inside
 // this call. A style with WS_CAPTION is a captioned, non-resizable window whose client area is
-// width x height; a plain WS_POPUP window is borderless and, after a successful full-screen switch,
-// covers the switched display. Returns 0 on failure.
+// width x height; a plain WS_POPUP window is borderless and, after a successful full-screen request,
+// covers the display, its drawable (everything the program draws and reads back) being width x
+// height. Returns 0 on failure.
 WindowHandle createWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style,
                           int x, int y, int width, int height);
 

@@ -26,14 +26,14 @@ class Backend {
 
   // The system is ready to make windows (started on first use). false: registerClass fails.
   virtual bool start() { return true; }
-  // A full-screen mode switch (mode given) or the way back (mode nullptr, flags 0).
+  // A full-screen request (mode given) or the way back (mode nullptr, flags 0).
   virtual int changeMode(const DisplayMode* mode, uint32_t flags) = 0;
   // The drawable of a new window; false: createWindow fails and the number is not used.
   virtual bool createSurface(WindowHandle window, const char* title, uint32_t style, int x, int y, int width,
                              int height) = 0;
   virtual void showSurface(WindowHandle window) { (void)window; }
   virtual void destroySurface(WindowHandle window) = 0;
-  // The drawable's size in pixels.
+  // The drawable's size in pixels: what the program draws into (a scaled window's picture).
   virtual void surfaceSize(WindowHandle window, int* width, int* height) = 0;
   virtual void setCursorVisible(bool visible) { (void)visible; }
 

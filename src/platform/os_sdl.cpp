@@ -1,9 +1,12 @@
 // The system under the message model (os_core.h) on SDL2.
 //
-// Windows are SDL windows with a GL context; SDL events become messages. The display mode chosen
-// by changeDisplaySettings is applied when the full-screen window is created, and SDL gives the
-// desktop mode back when that window leaves full screen or is destroyed. SDL keeps the screen
-// saver off while its video subsystem runs.
+// Windows are SDL windows with a GL context; SDL events become messages. Full screen never changes
+// the display's mode: the window is a borderless one covering the display the pointer is on, at
+// the desktop's own resolution, and the program draws into an off-screen picture of the size it
+// asked for, which every swap shows scaled to fit with black bars (scaled_presenter.h). Only where
+// the GL driver has no framebuffer objects does full screen switch the display's mode as of old;
+// SDL gives the desktop mode back when that window leaves full screen or is destroyed. SDL keeps
+// the screen saver off while its video subsystem runs.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -12,16 +15,32 @@
 #include <cstring>
 #include <vector>
 
+#include "faults.h"
 #include "os_core.h"
+#include "scaled_presenter.h"
 
 namespace os {
 namespace {
 
+enum class Fullscreen { Off, Scaled, ModeSwitch };  // Off, as Xlib defines None as a macro
+
 // Everything the SDL system holds for the program.
 struct SdlState {
   std::vector<SDL_Window*> windows = std::vector<SDL_Window*>(1);  // by window number; nullptr: none
-  bool haveFullscreenMode = false;
-  SDL_DisplayMode fullscreenMode{};
+  // What the last full-screen request asked for: a scaled picture on the display `scaledDisplay`,
+  // or a switch to `switchMode`. Applied to the next borderless window.
+  Fullscreen fullscreen = Fullscreen::Off;
+  int scaledDisplay = 0;
+  SDL_DisplayMode switchMode{};
+  int framebufferObjects = -1;  // whether the GL driver has them: -1 not asked yet, 0 no, 1 yes
+
+  // The window that shows a scaled picture (0: none), the picture's size and colour depth, and
+  // the context that holds the picture.
+  WindowHandle scaledWindow = 0;
+  int scaledWidth = 0, scaledHeight = 0;
+  int scaledColorBits = 32;
+  void* scaledContext = nullptr;
+  ScaledPresenter presenter;
 };
 
 SdlState sdl;
@@ -68,6 +87,39 @@ bool depthMatches(uint32_t format, uint32_t bitsPerPel) {
   if (bitsPerPel == 32) return bits == 24 || bits == 32;  // 32-bit modes are 24 bits of colour
   if (bitsPerPel == 16) return bits == 15 || bits == 16;
   return bits == static_cast<int>(bitsPerPel);
+}
+
+void* glProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+// Asked once, with a throw-away hidden window and context: the answer decides how full screen is
+// done before the program's own window exists.
+bool haveFramebufferObjects() {
+  if (sdl.framebufferObjects < 0) {
+    bool have = false;
+    if (!shouldFail(Op::FramebufferObjects)) {
+      if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+        if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+          have = ScaledPresenter::supported(glProc);
+          SDL_GL_MakeCurrent(nullptr, nullptr);
+          SDL_GL_DeleteContext(context);
+        }
+        SDL_DestroyWindow(probe);
+      }
+    }
+    sdl.framebufferObjects = have ? 1 : 0;
+  }
+  return sdl.framebufferObjects == 1;
+}
+
+// The display the pointer is on (the first one when it is on none).
+int pointerDisplay() {
+  SDL_Point pointer;
+  SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) return i;
+  }
+  return 0;
 }
 
 uintptr_t virtualKey(SDL_Keycode key) {
@@ -120,13 +172,26 @@ class SdlBackend final : public Backend {
   bool start() override { return videoReady(); }
 
   int changeMode(const DisplayMode* mode, uint32_t flags) override {
-    if (!mode) {
-      sdl.haveFullscreenMode = false;
+    if (!mode) {  // leave full screen; a scaled picture never changed the mode
+      sdl.fullscreen = Fullscreen::Off;
       for (SDL_Window* w : sdl.windows)
         if (w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowFullscreen(w, 0);
       return DISP_CHANGE_SUCCESSFUL;
     }
     if (!videoReady() || !(flags & CDS_FULLSCREEN)) return DISP_CHANGE_BADMODE;
+    if (haveFramebufferObjects()) {
+      // Any picture a mode switch could show fits: no larger than the desktop's mode, whose depth
+      // does not matter because the picture has its own.
+      const int display = pointerDisplay();
+      SDL_DisplayMode desktop;
+      if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return DISP_CHANGE_BADMODE;
+      if ((mode->bitsPerPel != 16 && mode->bitsPerPel != 32) || mode->pelsWidth == 0 || mode->pelsHeight == 0 ||
+          mode->pelsWidth > static_cast<uint32_t>(desktop.w) || mode->pelsHeight > static_cast<uint32_t>(desktop.h))
+        return DISP_CHANGE_BADMODE;
+      sdl.fullscreen = Fullscreen::Scaled;
+      sdl.scaledDisplay = display;
+      return DISP_CHANGE_SUCCESSFUL;
+    }
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
       SDL_DisplayMode candidate;
@@ -134,8 +199,8 @@ class SdlBackend final : public Backend {
       if (static_cast<uint32_t>(candidate.w) == mode->pelsWidth &&
           static_cast<uint32_t>(candidate.h) == mode->pelsHeight &&
           depthMatches(candidate.format, mode->bitsPerPel)) {
-        sdl.fullscreenMode = candidate;
-        sdl.haveFullscreenMode = true;
+        sdl.switchMode = candidate;
+        sdl.fullscreen = Fullscreen::ModeSwitch;
         return DISP_CHANGE_SUCCESSFUL;
       }
     }
@@ -154,19 +219,34 @@ class SdlBackend final : public Backend {
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
-    if (!captioned) {
-      flags |= SDL_WINDOW_BORDERLESS;
-      if (sdl.haveFullscreenMode) flags |= SDL_WINDOW_FULLSCREEN;
-    }
+    const Fullscreen fullscreen = captioned ? Fullscreen::Off : sdl.fullscreen;
+    if (!captioned) flags |= SDL_WINDOW_BORDERLESS;
     // A popup-style window asked to go "where the system likes" lands in the top-left corner.
-    const int px = x == CW_USEDEFAULT ? 0 : x;
-    const int py = y == CW_USEDEFAULT ? 0 : y;
-    SDL_Window* w = SDL_CreateWindow(title, px, py, width, height, flags);
+    int px = x == CW_USEDEFAULT ? 0 : x;
+    int py = y == CW_USEDEFAULT ? 0 : y;
+    int surfaceWidth = width, surfaceHeight = height;
+    if (fullscreen == Fullscreen::ModeSwitch) flags |= SDL_WINDOW_FULLSCREEN;
+    if (fullscreen == Fullscreen::Scaled) {
+      // The whole display at its own resolution; the program's width x height is the picture's.
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(sdl.scaledDisplay, &bounds) != 0) return false;
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      px = bounds.x;
+      py = bounds.y;
+      surfaceWidth = bounds.w;
+      surfaceHeight = bounds.h;
+    }
+    SDL_Window* w = SDL_CreateWindow(title, px, py, surfaceWidth, surfaceHeight, flags);
     if (!w) return false;
     setX11Title(w, title);
-    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowDisplayMode(w, &sdl.fullscreenMode);
+    if (fullscreen == Fullscreen::ModeSwitch) SDL_SetWindowDisplayMode(w, &sdl.switchMode);
     if (sdl.windows.size() <= window) sdl.windows.resize(window + 1, nullptr);
     sdl.windows[window] = w;
+    if (fullscreen == Fullscreen::Scaled) {
+      sdl.scaledWindow = window;
+      sdl.scaledWidth = width;
+      sdl.scaledHeight = height;
+    }
     return true;
   }
 
@@ -179,9 +259,16 @@ class SdlBackend final : public Backend {
     if (SDL_GL_GetCurrentWindow() == w) SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_DestroyWindow(w);
     sdl.windows[window] = nullptr;
+    if (window == sdl.scaledWindow) sdl.scaledWindow = 0;
   }
 
+  // A scaled window's drawable, for the program, is its picture.
   void surfaceSize(WindowHandle window, int* width, int* height) override {
+    if (window == sdl.scaledWindow) {
+      *width = sdl.scaledWidth;
+      *height = sdl.scaledHeight;
+      return;
+    }
     SDL_GL_GetDrawableSize(sdl.windows[window], width, height);
   }
 
@@ -191,7 +278,8 @@ class SdlBackend final : public Backend {
 
   int choosePixelFormat(WindowHandle, const PixelFormatDescriptor&) override { return 1; }
 
-  bool setPixelFormat(WindowHandle, const PixelFormatDescriptor& descriptor) override {
+  bool setPixelFormat(WindowHandle window, const PixelFormatDescriptor& descriptor) override {
+    if (window == sdl.scaledWindow) sdl.scaledColorBits = descriptor.colorBits;
     const int channel = descriptor.colorBits <= 16 ? 5 : 8;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
@@ -201,16 +289,44 @@ class SdlBackend final : public Backend {
     return true;
   }
 
-  void* createContext(WindowHandle window) override { return SDL_GL_CreateContext(sdl.windows[window]); }
+  // A scaled window's context starts with its picture bound; a driver that refuses the picture's
+  // formats gives no context.
+  void* createContext(WindowHandle window) override {
+    SDL_GLContext context = SDL_GL_CreateContext(sdl.windows[window]);
+    if (!context || window != sdl.scaledWindow) return context;
+    sdl.presenter.forget();
+    if (!sdl.presenter.start(glProc, sdl.scaledWidth, sdl.scaledHeight, sdl.scaledColorBits)) {
+      SDL_GL_MakeCurrent(nullptr, nullptr);
+      SDL_GL_DeleteContext(context);
+      return nullptr;
+    }
+    sdl.scaledContext = context;
+    return context;
+  }
 
   bool makeCurrent(WindowHandle window, void* context) override {
     return SDL_GL_MakeCurrent(window ? sdl.windows[window] : nullptr, context) == 0;
   }
 
-  void deleteContext(void* context) override { SDL_GL_DeleteContext(context); }
+  void deleteContext(void* context) override {
+    if (context && context == sdl.scaledContext) {  // the picture goes with its context
+      sdl.presenter.forget();
+      sdl.scaledContext = nullptr;
+    }
+    SDL_GL_DeleteContext(context);
+  }
 
   bool swap(WindowHandle window) override {
-    SDL_GL_SwapWindow(sdl.windows[window]);
+    SDL_Window* w = sdl.windows[window];
+    const bool scaled = window == sdl.scaledWindow && sdl.presenter.active() &&
+                        SDL_GL_GetCurrentContext() == sdl.scaledContext;
+    if (scaled) {
+      int windowWidth = 0, windowHeight = 0;
+      SDL_GL_GetDrawableSize(w, &windowWidth, &windowHeight);
+      sdl.presenter.present(windowWidth, windowHeight);
+    }
+    SDL_GL_SwapWindow(w);
+    if (scaled) sdl.presenter.resume();
     return true;
   }
 

@@ -8,9 +8,10 @@ case_name=$1
 # could by then belong to the new one on the same display number.
 work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 case $case_name in
-  fullscreen-ok | stop-*-fullscreen) screen=800x600x24 ;;
+  fullscreen-ok | fullscreen-mode-switch | stop-*-fullscreen) screen=800x600x24 ;;
   fullscreen-16bit) screen=800x600x16 ;;
   fullscreen-16bit-no-mode) screen=800x600x24 ;;
+  fullscreen-wide | fullscreen-too-large | fullscreen-16bit-picture) screen=1280x720x24 ;;
   *) screen=1280x1024x24 ;;
 esac
 start_xvfb "$screen"
@@ -26,6 +27,73 @@ expect_status() {
 }
 expect_no_report() { [ ! -e "$work/error.txt" ] || fail "error.txt written: $(cat "$work/error.txt")"; }
 windowed() { dialog Tab Tab Tab space Return; }  # Fullscreen off, then Go!
+to_1280x960=(Tab Tab space Down Down Return Return)  # the resolution list's last entry, then Go!
+no_framebuffer_objects=VIREOLUX_FAULT=framebufferObjects  # a GL driver without them: a real mode switch
+
+# The wave grid's frame at 9875 ms on a scripted clock of 10 frames a second from the scene's start,
+# which the capture tool renders the same way: sets $ticks and $ms.
+scripted_frame() {
+  ms=9875
+  ticks="0"
+  for t in $(seq 9375 100 $((ms - 1))); do ticks="$ticks,$t"; done
+  ticks="$ticks,$ms"
+}
+capture_frame() {  # capture_frame WxH OUT.png
+  ( unset DISPLAY; "$CAPTURE" --data "$work/data" --size "$1" --fps 10 --frame "$ms" --out "$2" --quiet ) ||
+    fail "capture failed"
+}
+# differing FUZZ A B: the number of pixels whose colours differ by more than FUZZ between A and B.
+differing() { compare -fuzz "$1" -metric AE "$2" "$3" null: 2>&1; }
+# The screen's size as the X server has it; the display's mode is never switched in these cases.
+screen_size() { xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p'; }
+expect_screen() { [ "$(screen_size)" = "$1" ] || fail "the screen is $(screen_size) $2, not $1"; }
+# A picture drawn off-screen and one drawn into a window are rasterised from opposite ends, so a
+# pixel centre exactly on a triangle's edge may go to the neighbouring triangle: a few hundred edge
+# pixels of a frame may differ, up to 0.2 % of them.
+edge_allowance() { echo $(( $1 / 500 )); }
+
+# scaled_show PICTURE_WxH RECT_WxH+X+Y DIALOG_KEYS...: full screen on the scripted clock, held once
+# its frame is on the screen. The desktop keeps its mode throughout; the picture fills the centred
+# rectangle, black bars the rest; the rectangle is the grabbed picture scaled, and the captured frame
+# scaled the same way; a kill -9 then leaves the desktop's mode as it was.
+scaled_show() {
+  picture=$1 rect=$2; shift 2
+  desktop=$(screen_size)
+  with_data
+  scripted_frame
+  start_show VIREOLUX_TEST_CLOCK="$ticks" VIREOLUX_TEST_GRAB="$work/real.ppm" VIREOLUX_TEST_HOLD_SHOWN=1
+  dialog "$@"
+  wait_held
+  expect_screen "$desktop" "during the show"
+  import -window root "$work/screen.png"
+  [ "$(identify -format %wx%h "$work/real.ppm")" = "$picture" ] ||
+    fail "the grabbed frame is $(identify -format %wx%h "$work/real.ppm"), not the $picture picture"
+
+  IFS=x+ read -r rw rh rx ry <<<"$rect"
+  IFS=x read -r sw sh <<<"$desktop"
+  bars=()
+  [ "$rx" -gt 0 ] && bars+=("${rx}x$sh+0+0" "$((sw - rx - rw))x$sh+$((rx + rw))+0")
+  [ "$ry" -gt 0 ] && bars+=("${sw}x$ry+0+0" "${sw}x$((sh - ry - rh))+0+$((ry + rh))")
+  for bar in "${bars[@]}"; do
+    brightest=$(convert "$work/screen.png" -crop "$bar" -format '%[fx:maxima]' info:)
+    [ "$brightest" = 0 ] || fail "the bar $bar is not black (brightest $brightest)"
+  done
+  convert "$work/screen.png" -crop "$rect" +repage "$work/shown.png"
+  # Nearest neighbour for whole-number scales, else linear: a triangle filter scales the same way.
+  convert "$work/real.ppm" -filter Triangle -resize "${rw}x$rh!" "$work/real-scaled.png"
+  n=$(differing 1.5% "$work/shown.png" "$work/real-scaled.png")
+  [ "$n" = 0 ] || fail "$n pixels of the shown rectangle differ from the grabbed picture scaled"
+  capture_frame "$picture" "$work/offline.png"
+  convert "$work/offline.png" -filter Triangle -resize "${rw}x$rh!" "$work/offline-scaled.png"
+  n=$(differing 1.5% "$work/shown.png" "$work/offline-scaled.png")
+  [ "$n" -le "$(edge_allowance $((rw * rh)))" ] ||
+    fail "$n pixels of the shown rectangle differ from the captured frame by more than rounding"
+  echo "$n edge pixels of $((rw * rh)) differ from the captured frame"
+
+  kill -9 "$pid"
+  wait_exit 10
+  expect_screen "$desktop" "after a kill -9"
+}
 
 case $case_name in
   dialog-cancel)
@@ -111,19 +179,70 @@ case $case_name in
     expect_no_report
     ;;
   fullscreen-16bit-no-mode)
-    # The screen has its size only at 24 bits: a 16-bit full-screen choice is refused.
+    # Switching modes, the screen has its size only at 24 bits: a 16-bit full-screen choice is
+    # refused.
     with_data
-    start_show
+    start_show $no_framebuffer_objects
     dialog Tab Tab Tab Tab space Return
     expect_status 1
     report_is kglWinAPI "Screen resolution is not supported by your gfx card!"
     ;;
   fullscreen-no-mode)
+    # Switching modes, the screen has no 800 x 600 mode.
     with_data
-    start_show
+    start_show $no_framebuffer_objects
     dialog Return
     expect_status 1
     report_is kglWinAPI "Screen resolution is not supported by your gfx card!"
+    ;;
+  fullscreen-mode-switch)
+    # Without framebuffer objects the display switches to the mode of the chosen size.
+    with_data
+    start_show $no_framebuffer_objects
+    dialog Return
+    wait_window
+    sleep 1
+    geometry=$(xdotool getwindowgeometry "$wid")
+    echo "$geometry" | grep -q 'Geometry: 800x600' || fail "the window does not cover the screen: $geometry"
+    press_escape
+    expect_status 0
+    expect_no_report
+    ;;
+  fullscreen-wide)
+    # 4:3 on 16:9: bars of 160 pixels left and right.
+    scaled_show 800x600 960x720+160+0 Return
+    # The same check as fullscreen-16bit-picture's passes no 8-bit picture.
+    reds=$(convert "$work/real.ppm" -channel R -separate -format %k info:)
+    [ "$reds" -gt 64 ] || fail "the 32-bit picture has only $reds shades of red"
+    ;;
+  fullscreen-tall)
+    # 4:3 on 5:4: bars of 32 pixels above and below, the picture at its own size.
+    scaled_show 1280x960 1280x960+0+32 "${to_1280x960[@]}"
+    ;;
+  fullscreen-too-large)
+    # Larger than the desktop in one direction: refused as a mode switch to it would be.
+    with_data
+    start_show
+    dialog "${to_1280x960[@]}"
+    expect_status 1
+    report_is kglWinAPI "Screen resolution is not supported by your gfx card!"
+    expect_screen 1280x720 "after the refusal"
+    ;;
+  fullscreen-16bit-picture)
+    # True Color off on a 24-bit desktop: the picture is drawn with 5, 6 and 5 bits of red, green
+    # and blue, so each channel has at most 32, 64 and 32 shades.
+    with_data
+    scripted_frame
+    start_show VIREOLUX_TEST_CLOCK="$ticks" VIREOLUX_TEST_GRAB="$work/real.ppm"
+    dialog Tab Tab Tab Tab space Return
+    expect_status 0
+    expect_no_report
+    [ "$(identify -format %wx%h "$work/real.ppm")" = 800x600 ] || fail "the grabbed frame is not 800x600"
+    for channel in R:32 G:64 B:32; do
+      shades=$(convert "$work/real.ppm" -channel "${channel%:*}" -separate -format %k info:)
+      [ "$shades" -le "${channel#*:}" ] && [ "$shades" -gt 8 ] ||
+        fail "channel ${channel%:*} has $shades shades, not a 16-bit picture's up to ${channel#*:}"
+    done
     ;;
   no-context)
     with_data
@@ -163,22 +282,16 @@ case $case_name in
     # A frame of the real program, on a scripted clock, equals the offline renderer's frame at the
     # same millisecond (both replay the scene from its start at the same frame times).
     with_data
-    ms=9875; fps=10; start=9375
-    ticks="0"
-    for k in $(seq 0 1000); do
-      t=$(( start + k * 1000 / fps )); [ "$t" -ge "$ms" ] && break
-      ticks="$ticks,$t"
-    done
-    start_show VIREOLUX_TEST_CLOCK="$ticks,$ms" VIREOLUX_TEST_GRAB="$work/real.ppm"
+    scripted_frame
+    start_show VIREOLUX_TEST_CLOCK="$ticks" VIREOLUX_TEST_GRAB="$work/real.ppm"
     windowed
     expect_status 0
     [ -s "$work/real.ppm" ] || fail "no frame was grabbed"
-    ( unset DISPLAY; "$CAPTURE" --data "$work/data" --size 800x600 --fps $fps --frame $ms --out "$work/offline.png" --quiet ) ||
-      fail "capture failed"
+    capture_frame 800x600 "$work/offline.png"
     # The window's framebuffer and the off-screen one blend through different paths of the same
     # rasteriser: channels may round one or two steps apart, nothing more.
-    differing=$(compare -fuzz 1.5% -metric AE "$work/real.ppm" "$work/offline.png" null: 2>&1)
-    [ "$differing" = 0 ] || fail "$differing pixels differ by more than rounding between the real frame and the captured one"
+    n=$(differing 1.5% "$work/real.ppm" "$work/offline.png")
+    [ "$n" = 0 ] || fail "$n pixels differ by more than rounding between the real frame and the captured one"
     ;;
   stop-*-*-*)
     # stop-SIGNAL-PHASE-MODE: SIGINT, SIGTERM or SIGHUP while loading or during the show, windowed
