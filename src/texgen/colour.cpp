@@ -74,13 +74,9 @@ void cumulativeCurve(const uint32_t hist[256], float start, float k, uint8_t lut
 // chain of branches. A hue within one turn of 0..360 takes the one step hsvToRgb's reduction
 // would take; any other (NaN and infinities included) goes through that reduction itself.
 inline void hsvToBytes(float h, float s, float v, uint8_t* out) {
-  const bool inRange = h >= 0.0f && h < 360.0f;
-  const float turned = static_cast<float>(h < 0.0f ? h + 360.0 : h - 360.0);
-  if (inRange) {
-  } else if (turned >= 0.0f && turned < 360.0f) {
-    h = turned;
-  } else {
-    h = hsvToRgbHue(h);
+  if (!(h >= 0.0f && h < 360.0f)) {
+    const float turned = static_cast<float>(h < 0.0f ? h + 360.0 : h - 360.0);
+    h = turned >= 0.0f && turned < 360.0f ? turned : hsvToRgbHue(h);
   }
   h = static_cast<float>(h * 0.016666667);
   const float i = std::trunc(h);

@@ -167,9 +167,9 @@ TEST_F(Colour, HsvOperationsMatchTheirDefinitionsForRandomParameters) {
   std::mt19937 rng(31);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f), hueAdd(-1500.0f, 1500.0f), scale(-4.0f, 4.0f),
       satAdd(-1.5f, 1.5f), valueAdd(-300.0f, 300.0f);
-  const float specials[] = {0.0f, -0.0f, 1.0f, 360.0f, -360.0f, 1e-30f, 1e30f, kInf, -kInf, kNaN};
+  const float oddValues[] = {0.0f, -0.0f, 1.0f, 360.0f, -360.0f, 1e-30f, 1e30f, kInf, -kInf, kNaN};
   auto pick = [&](std::uniform_real_distribution<float>& d) {
-    return unit(rng) < 0.1f ? specials[rng() % std::size(specials)] : d(rng);
+    return unit(rng) < 0.1f ? oddValues[rng() % std::size(oddValues)] : d(rng);
   };
   struct Op {
     bool scale;

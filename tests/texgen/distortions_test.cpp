@@ -234,9 +234,9 @@ TEST_F(Distortions, SampledOperationsMatchTheirDefinitionsForRandomParameters) {
   ASSERT_TRUE(initLayers(64, 32));
   std::mt19937 rng(41);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  const float specials[] = {0.0f, -0.0f, 1.0f, 1e-30f, 1e30f, kInf, -kInf, kNaN};
+  const float oddValues[] = {0.0f, -0.0f, 1.0f, 1e-30f, 1e30f, kInf, -kInf, kNaN};
   auto draw = [&](float lo, float hi) {
-    return unit(rng) < 0.08f ? specials[rng() % std::size(specials)] : lo + (hi - lo) * unit(rng);
+    return unit(rng) < 0.08f ? oddValues[rng() % std::size(oddValues)] : lo + (hi - lo) * unit(rng);
   };
   struct Op {
     const char* name;
