@@ -59,10 +59,20 @@ void fillSources(int size) {
   runCommand(2, rec({2, 64, 5, 255, 170, 6, 1}));
 }
 
-void operation(benchmark::State& state, int id) {
+// Operations whose cost depends on their arguments, once more with the arguments the show's
+// scripts give them (the map distortion's small offsets keep its reads near each pixel).
+struct Variant {
+  const char* name;
+  int id;
+  CommandRecord record;
+};
+const Variant kShowVariants[] = {
+    {"op/mapDistort(show)", 42, rec({0, 2, 1, 0.1f, 0.1f})},
+};
+
+void operation(benchmark::State& state, int id, CommandRecord r) {
   const int size = static_cast<int>(state.range(0));
   fillSources(size);
-  const CommandRecord r = typicalRecord(id);
   for (auto _ : state) {
     runCommand(id, r);
     benchmark::DoNotOptimize(layers[1][0]);
@@ -112,10 +122,12 @@ void scriptReplay(benchmark::State& state) {
 
 const bool registered = [] {
   for (const Operation& op : kOperations)
-    benchmark::RegisterBenchmark((std::string("op/") + op.name).c_str(), operation, op.id)
+    benchmark::RegisterBenchmark((std::string("op/") + op.name).c_str(), operation, op.id, typicalRecord(op.id))
         ->Arg(256)
         ->Arg(512)
         ->Unit(benchmark::kMillisecond);
+  for (const Variant& v : kShowVariants)
+    benchmark::RegisterBenchmark(v.name, operation, v.id, v.record)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("script/replay", scriptReplay)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
   return true;
 }();

@@ -4,7 +4,6 @@
 #include "colour.h"
 
 #include <cmath>
-#include <vector>
 
 #include "layers.h"
 #include "pixel.h"
@@ -71,45 +70,49 @@ void cumulativeCurve(const uint32_t hist[256], float start, float k, uint8_t lut
   }
 }
 
-// The HSV operations are pure functions of the source pixel. Grey and flat pictures repeat
-// colours a great deal, so a small direct-mapped cache of recent colours skips both conversions
-// for repeats without changing any result (on pictures of all-different colours it costs a few
-// instructions per pixel).
+// hsvToRgb, the byte conversion included, with the sector picked from a table instead of a
+// chain of branches. A hue within one turn of 0..360 takes the one step hsvToRgb's reduction
+// would take; any other (NaN and infinities included) goes through that reduction itself.
+inline void hsvToBytes(float h, float s, float v, uint8_t* out) {
+  if (!(h >= 0.0f && h < 360.0f)) {
+    const float turned = static_cast<float>(h < 0.0f ? h + 360.0 : h - 360.0);
+    h = turned >= 0.0f && turned < 360.0f ? turned : hsvToRgbHue(h);
+  }
+  h = static_cast<float>(h * 0.016666667);
+  const float i = std::trunc(h);
+  const float f = static_cast<float>(static_cast<double>(h) - i);
+  const double ds = s, dv = v, df = f;
+  const float vals[5] = {v, static_cast<float>((1.0 - ds) * dv), static_cast<float>((1.0 - ds * df) * dv),
+                         static_cast<float>((1.0 - (1.0 - df) * ds) * dv), 0.0f};
+  // Rows 0..5: the sectors as (v, p, q, t) indices; 6: black for a sector outside 0..5 (a NaN
+  // hue, or one that the scaling rounds up to 6); 7: grey for saturation 0.
+  static constexpr uint8_t kPick[8][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0},
+                                          {3, 1, 0}, {0, 1, 2}, {4, 4, 4}, {0, 0, 0}};
+  const int row = s == 0.0f ? 7 : (i >= 0.0f && i <= 5.0f) ? static_cast<int>(i) : 6;
+  out[0] = static_cast<uint8_t>(truncToInt(vals[kPick[row][0]]));
+  out[1] = static_cast<uint8_t>(truncToInt(vals[kPick[row][1]]));
+  out[2] = static_cast<uint8_t>(truncToInt(vals[kPick[row][2]]));
+}
+
+// The HSV operations are pure functions of the source pixel: the byte colour to HSV, the step
+// on the three values, the clamps, and back to bytes.
 template <class Step>
 void hsvPixels(int source, int destination, Step step) {
-  constexpr int kCacheBits = 12;
-  struct Entry {
-    uint32_t key;  // rgb + 1, 0 marks an empty slot
-    uint8_t out[3];
-  };
-  std::vector<Entry> cache(size_t{1} << kCacheBits, Entry{0, {0, 0, 0}});
   const size_t pixels = static_cast<size_t>(layerWidth) * layerHeight;
   const uint8_t* in = layers[source];
   uint8_t* out = layers[destination];
   for (size_t i = 0; i < pixels; ++i) {
-    const uint8_t r = in[3 * i], g = in[3 * i + 1], b = in[3 * i + 2];
-    const uint32_t key = (static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b) + 1;
-    Entry& e = cache[((key * 2654435761u) >> (32 - kCacheBits))];
-    if (e.key != key) {
-      Hsv c = rgbToHsv(r, g, b);
-      step(c);
-      if (c.s > 1.0f)
-        c.s = 1.0f;
-      else if (c.s < 0.0f)
-        c.s = 0.0f;
-      if (c.v > 255.0f)
-        c.v = 255.0f;
-      else if (c.v < 0.0f)
-        c.v = 0.0f;
-      const Rgb rgb = hsvToRgb(c.h, c.s, c.v);
-      e.key = key;
-      e.out[0] = static_cast<uint8_t>(truncToInt(rgb.r));
-      e.out[1] = static_cast<uint8_t>(truncToInt(rgb.g));
-      e.out[2] = static_cast<uint8_t>(truncToInt(rgb.b));
-    }
-    out[3 * i] = e.out[0];
-    out[3 * i + 1] = e.out[1];
-    out[3 * i + 2] = e.out[2];
+    Hsv c = byteRgbToHsv(in[3 * i], in[3 * i + 1], in[3 * i + 2]);
+    step(c);
+    if (c.s > 1.0f)
+      c.s = 1.0f;
+    else if (c.s < 0.0f)
+      c.s = 0.0f;
+    if (c.v > 255.0f)
+      c.v = 255.0f;
+    else if (c.v < 0.0f)
+      c.v = 0.0f;
+    hsvToBytes(c.h, c.s, c.v, out + 3 * i);
   }
 }
 

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "layers.h"
 #include "pixel.h"
@@ -52,33 +51,14 @@ inline float fastCosineWeight(const CosineTable& table, float f) {
   return cosineWeight(f);
 }
 
-// The state a sampling loop keeps: the layer and a small cache of weights by the bit pattern
-// of the fraction, since rows and columns often repeat fractions (a row shifted by a constant,
-// a column offset by a constant plus the row number). A weight is a function of its fraction
-// alone, so a hit gives the very same float; the empty slots hold the all-ones pattern, a NaN
-// whose weight is NaN, as cosineWeight gives for it.
+// The state a sampling loop keeps: the layer and the weight tables. Fractions repeat too
+// irregularly for a cache of weights to pay: a miss costs a mispredicted branch, more than the
+// table lookup or short series of fastCosineWeight.
 struct FastSampler {
-  static constexpr int kCacheBits = 10;
   const uint8_t* base;
   const CosineTable& table;
-  uint32_t keys[1 << kCacheBits];
-  float weights[1 << kCacheBits];
 
-  FastSampler(int layer) : base(layers[layer]), table(cosineTable()) {
-    for (uint32_t& k : keys) k = 0xFFFFFFFFu;
-    for (float& w : weights) w = std::numeric_limits<float>::quiet_NaN();
-  }
-
-  float weight(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    const uint32_t slot = (bits * 2654435761u) >> (32 - kCacheBits);
-    if (keys[slot] != bits) {
-      keys[slot] = bits;
-      weights[slot] = fastCosineWeight(table, f);
-    }
-    return weights[slot];
-  }
+  FastSampler(int layer) : base(layers[layer]), table(cosineTable()) {}
 
   // One axis of a sample: the truncated coordinate and the cosine weight of its fraction.
   struct Axis {
@@ -94,10 +74,10 @@ struct FastSampler {
     const int32_t ix = truncToInt(x), iy = truncToInt(y);
     const float fx = static_cast<float>(static_cast<double>(x) - ix);
     const float fy = static_cast<float>(static_cast<double>(y) - iy);
-    blend(Axis{ix, weight(fx)}, Axis{iy, weight(fy)}, out);
+    blend(Axis{ix, fastCosineWeight(table, fx)}, Axis{iy, fastCosineWeight(table, fy)}, out);
   }
 
-  void blend(Axis x, Axis y, uint8_t* out) const {
+  __attribute__((always_inline)) void blend(Axis x, Axis y, uint8_t* out) const {
     const int32_t ix = x.i, iy = y.i;
     const uint32_t wm = static_cast<uint32_t>(widthMask), hm = static_cast<uint32_t>(heightMask);
     const size_t x0 = static_cast<uint32_t>(ix) & wm, x1 = (static_cast<uint32_t>(ix) + 1u) & wm;

@@ -118,6 +118,8 @@ Hsv rgbToHsv(float r, float g, float b) {
   return out;
 }
 
+float hsvToRgbHue(float h) { return normaliseHue(h); }
+
 Rgb hsvToRgb(float h, float s, float v) {
   h = normaliseHue(h);
   if (s == 0.0f) return {v, v, v};

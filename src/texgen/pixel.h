@@ -47,3 +47,28 @@ Hsv rgbToHsv(float r, float g, float b);
 // exact add-360 loop would take millions of steps or never end. A hue that is NaN (or a saturation
 // that makes the sector index leave 0..5) gives black.
 Rgb hsvToRgb(float h, float s, float v);
+// The hue reduction hsvToRgb starts with (whole turns into 0 <= h < 360; NaN stays NaN).
+float hsvToRgbHue(float h);
+
+// rgbToHsv of a byte colour without branches on the colour (the colour operations run it per
+// pixel, where the branches of the general code mispredict). It gives the very floats rgbToHsv
+// gives: channel differences of bytes are exact integers, so (max - b) - (max - g) is g - b; only
+// the red sector can give a negative hue, at least -60, which one turn brings into 0..360.
+inline Hsv byteRgbToHsv(int r, int g, int b) {
+  const int max = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  const int min = r < g ? (r < b ? r : b) : (g < b ? g : b);
+  const int d = max - min;
+  const bool red = r == max, green = !red && g == max;
+  const int num = red ? g - b : green ? b - r : r - g;
+  const double offset = red ? 0.0 : green ? 2.0 : 4.0;
+  // Divisors of 1 on grey pixels only keep the unused quotients finite.
+  const double dd = d != 0 ? d : 1, dmax = max != 0 ? max : 1;
+  float h = static_cast<float>(offset + num / dd);
+  h = static_cast<float>(h * 60.0);
+  const float wrapped = static_cast<float>(h + 360.0);
+  Hsv out;
+  out.v = static_cast<float>(max);
+  out.s = d != 0 ? static_cast<float>(d / dmax) : 0.0f;
+  out.h = d == 0 ? -1.0f : h < 0.0f ? wrapped : h;
+  return out;
+}

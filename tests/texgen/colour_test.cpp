@@ -160,6 +160,34 @@ TEST_F(Colour, HsvOperationsMatchTheirDefinitions) {
   }
 }
 
+TEST_F(Colour, HsvOperationsMatchTheirDefinitionsForRandomParameters) {
+  // Hues a few turns either way, saturation and value steps that reach and pass the clamps,
+  // and now and then a value that is not finite.
+  ASSERT_TRUE(initLayers(64, 64));
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f), hueAdd(-1500.0f, 1500.0f), scale(-4.0f, 4.0f),
+      satAdd(-1.5f, 1.5f), valueAdd(-300.0f, 300.0f);
+  const float oddValues[] = {0.0f, -0.0f, 1.0f, 360.0f, -360.0f, 1e-30f, 1e30f, kInf, -kInf, kNaN};
+  auto pick = [&](std::uniform_real_distribution<float>& d) {
+    return unit(rng) < 0.1f ? oddValues[rng() % std::size(oddValues)] : d(rng);
+  };
+  struct Op {
+    bool scale;
+    void (*run)(int, int, float, float, float);
+  };
+  const Op ops[] = {{true, scaleLayerHSV}, {false, adjustLayerHSV}};
+  for (int round = 0; round < 60; ++round) {
+    fillRandom(1, 100 + round);
+    const Bytes s = snapshot(1);
+    for (const Op& op : ops) {
+      const float h = op.scale ? pick(scale) : pick(hueAdd), sat = op.scale ? pick(scale) : pick(satAdd),
+                  v = op.scale ? pick(scale) : pick(valueAdd);
+      op.run(1, 2, h, sat, v);
+      ASSERT_EQ(snapshot(2), refHsv(s, op.scale, h, sat, v)) << op.scale << " " << h << " " << sat << " " << v;
+    }
+  }
+}
+
 TEST_F(Colour, HistogramOperations) {
   for (uint32_t seed : {23u, 24u}) {
     fillRandom(1, seed);

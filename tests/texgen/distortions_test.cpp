@@ -228,6 +228,76 @@ TEST_F(Distortions, SampledOperationsMatchOnALargerLayer) {
   EXPECT_EQ(snapshot(2), want) << "map";
 }
 
+TEST_F(Distortions, SampledOperationsMatchTheirDefinitionsForRandomParameters) {
+  // A wide layer, so that widths and heights cannot stand in for each other; parameters from
+  // the ranges scripts use and far beyond, and now and then a value that is not finite.
+  ASSERT_TRUE(initLayers(64, 32));
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float oddValues[] = {0.0f, -0.0f, 1.0f, 1e-30f, 1e30f, kInf, -kInf, kNaN};
+  auto draw = [&](float lo, float hi) {
+    return unit(rng) < 0.08f ? oddValues[rng() % std::size(oddValues)] : lo + (hi - lo) * unit(rng);
+  };
+  struct Op {
+    const char* name;
+    // Runs the operation from layer 1 (map 3) into `destination` with parameters p and returns
+    // the reference result for the same parameters.
+    Bytes (*run)(int destination, const float* p);
+    float lo[4], hi[4];
+  };
+  const Op ops[] = {
+      {"sine",
+       [](int d, const float* p) {
+         Bytes want = refSine(1, p[0], p[1], p[2], p[3]);
+         sineDistort(1, d, p[0], p[1], p[2], p[3]);
+         return want;
+       },
+       {-0.6f, -40.0f, -0.6f, -40.0f}, {0.6f, 40.0f, 0.6f, 40.0f}},
+      {"twirl",
+       [](int d, const float* p) {
+         // Without a finite scale (radius 0 or NaN) no twirl is defined: the layer stays.
+         const bool defined = std::isfinite(static_cast<float>(1.0 / (p[1] * std::sqrt(2.0 * 64 * 32))));
+         Bytes want = defined ? refTwirl(1, p[0], p[1]) : snapshot(d);
+         twirlLayer(1, d, p[0], p[1]);
+         return want;
+       },
+       {-30.0f, -3.0f}, {30.0f, 3.0f}},
+      {"map",
+       [](int d, const float* p) {
+         Bytes want = refMap(1, 3, p[0], p[1]);
+         mapDistort(1, 3, d, p[0], p[1]);
+         return want;
+       },
+       {-20.0f, -20.0f}, {20.0f, 20.0f}},
+      {"tunnel",
+       [](int d, const float* p) {
+         Bytes want = refTunnel(1, p[0]);
+         tunnelDistort(1, d, p[0]);
+         return want;
+       },
+       {-300.0f}, {300.0f}},
+      {"logPol",
+       [](int d, const float*) {
+         Bytes want = refLogPol(1);
+         logPolLayer(1, d);
+         return want;
+       },
+       {}, {}},
+  };
+  for (int round = 0; round < 25; ++round)
+    for (const Op& op : ops) {
+      fillRandom(1, 200 + round);
+      fillRandom(3, 300 + round);
+      float p[4];
+      for (int i = 0; i < 4; ++i) p[i] = draw(op.lo[i], op.hi[i]);
+      for (int destination : {2, 1}) {  // into another layer, then in place
+        fillUniform(2, 9);
+        const Bytes want = op.run(destination, p);
+        ASSERT_EQ(snapshot(destination), want) << op.name << " " << p[0] << " " << p[1] << " " << p[2] << " " << p[3];
+      }
+    }
+}
+
 TEST_F(Distortions, WholePixelOperationsMatchTheirDefinitions) {
   fillRandom(1, 7);
   for (int seed : {0, 1, -5, 123456})

@@ -58,6 +58,15 @@ TEST(PixelHelpers, RgbToHsv) {
   }
 }
 
+TEST(PixelHelpers, ByteRgbToHsvEqualsRgbToHsvForEveryColour) {
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b) {
+        const Hsv fast = byteRgbToHsv(r, g, b), exact = rgbToHsv(r, g, b);
+        ASSERT_EQ(std::memcmp(&fast, &exact, sizeof fast), 0) << r << "," << g << "," << b;
+      }
+}
+
 TEST(PixelHelpers, HsvToRgb) {
   const Rgb a = hsvToRgb(-120, 1, 255), b = hsvToRgb(240, 1, 255);
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
