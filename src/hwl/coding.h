@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -72,12 +73,13 @@ HwlResult readHwlStreams(const std::string& fileName, HwlHeader& header,
 HwlResult readHwlStreamsMemory(const uint8_t* data, size_t size, const std::string& name,
                                HwlHeader& header, std::vector<int32_t> planes[3],
                                ScaleTable tables[3]);
-// Work buffers of one decode, kept together so that each is allocated once per picture.
+// Work buffers of one decode, kept together so that each is allocated once per picture. The real
+// planes are left uninitialised: every value is written before it is read.
 struct HwlDecodeBuffers {
   std::vector<int32_t> coefficients;
   std::vector<uint8_t> values;
-  std::vector<double> planes[3];
-  std::vector<double> scratch;
+  std::unique_ptr<double[]> planes[3];
+  std::unique_ptr<double[]> scratch[3];
 };
 
 // The decoder's reading path: from memory when `data` is not null, else from the named file.
