@@ -33,13 +33,33 @@ inline double lean(const double* self, const double* neighbour) {
 
 inline bool isZero(double v) { return v == 0.0; }
 
-// count plain pairs: lo[j], hi[j] to even[j * step], odd[j * step].
-inline void plainPairs(const double* lo, const double* hi, int count, double* even, double* odd,
-                       ptrdiff_t step) {
-  for (int j = 0; j < count; ++j) {
-    const Ext l = lo[j], h = hi[j];
-    even[j * step] = static_cast<double>((l + h) * kK);
-    odd[j * step] = static_cast<double>((l - h) * kK);
+// count plain pairs: lo[j], hi[j] to even[j * step], odd[j * step]. Almost every detail of a
+// real picture is zero; with a zero detail and a nonzero low value l + h and l - h are both
+// exactly l, so one product serves both outputs (a zero l could give zeros of two signs).
+template <int step>
+inline void plainPairs(const double* lo, const double* hi, int count, double* even, double* odd) {
+  const __m128d zero = _mm_setzero_pd();
+  int j = 0;
+  for (; j + 2 <= count; j += 2) {
+    const __m128d l = _mm_loadu_pd(lo + j), h = _mm_loadu_pd(hi + j);
+    if (_mm_movemask_pd(_mm_and_pd(_mm_cmpeq_pd(h, zero), _mm_cmpneq_pd(l, zero))) == 3) {
+      for (int k = j; k < j + 2; ++k) {
+        const double v = static_cast<double>(lo[k] * kK);
+        even[k * step] = v;
+        odd[k * step] = v;
+      }
+      continue;
+    }
+    for (int k = j; k < j + 2; ++k) {
+      const Ext a = lo[k], b = hi[k];
+      even[k * step] = static_cast<double>((a + b) * kK);
+      odd[k * step] = static_cast<double>((a - b) * kK);
+    }
+  }
+  for (; j < count; ++j) {
+    const Ext a = lo[j], b = hi[j];
+    even[j * step] = static_cast<double>((a + b) * kK);
+    odd[j * step] = static_cast<double>((a - b) * kK);
   }
 }
 
@@ -99,7 +119,7 @@ void flatPairs(const double* lo, ptrdiff_t ls, const double* hi, ptrdiff_t hs, i
 // The horizontal pass over one row of n low-pass values followed by n high-pass values.
 void rowPairs(const double* row, int n, double* out) {
   const double* hi = row + n;
-  plainPairs(row, hi, n, out, out + 1, 2);
+  plainPairs<2>(row, hi, n, out, out + 1);
   if (n < 3) return;
   if (isZero(hi[1])) flatOne(row + 1, 1, hi + 1, 1, true, n == 3, out + 2, out + 3);
   if (n == 3) return;
@@ -128,8 +148,8 @@ void levelRowPair(const LevelInput& in, int b, double* tmp, double* out0, double
   const double* hiRow = in.coef + (m + b) * cs;
   const double* loLeft = in.low + b * ls;
   const double* loRight = in.coef + b * cs + n;
-  plainPairs(loLeft, hiRow, n, even, odd, 1);
-  plainPairs(loRight, hiRow + n, n, even + n, odd + n, 1);
+  plainPairs<1>(loLeft, hiRow, n, even, odd);
+  plainPairs<1>(loRight, hiRow + n, n, even + n, odd + n);
   if (m >= 3 && b >= 1 && b <= m - 2) {
     flatPairs<1>(loLeft, ls, hiRow, cs, n, b == 1, b == m - 2, even, odd);
     flatPairs<1>(loRight, cs, hiRow + n, cs, n, b == 1, b == m - 2, even + n, odd + n);
