@@ -14,13 +14,13 @@
 #include <cstdio>
 #include <functional>
 #include <iosfwd>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "hwl.h"
 #include "transform.h"
+#include "work_memory.h"
 
 // Runs the work of a public entry point, turning an allocation failure into kHwlNoMemory with
 // `message`: a legal 8192x8192 picture needs gigabytes of work buffers, which a machine may not have.
@@ -75,11 +75,12 @@ HwlResult readHwlStreamsMemory(const uint8_t* data, size_t size, const std::stri
                                ScaleTable tables[3]);
 // Work buffers of one decode, kept together so that each is allocated once per picture. The real
 // planes are left uninitialised: every value is written before it is read.
+using HwlCoefficientPlane = std::vector<int32_t, WorkAllocator<int32_t>>;
 struct HwlDecodeBuffers {
-  std::vector<int32_t> coefficients;
+  HwlCoefficientPlane coefficients;
   std::vector<uint8_t> values;
-  std::unique_ptr<double[]> planes[3];
-  std::unique_ptr<double[]> scratch[3];
+  WorkBuffer planes[3];
+  WorkBuffer scratch[3];
 };
 
 // The decoder's reading path: from memory when `data` is not null, else from the named file.

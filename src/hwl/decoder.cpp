@@ -13,12 +13,13 @@ HwlResult decode(const uint8_t* data, size_t size, const std::string& name, HwlH
                  std::vector<uint8_t>& pixels, HwlDecodeBuffers& buffers) {
   pixels.clear();
   ScaleTable tables[3];
-  std::unique_ptr<double[]>* real = buffers.planes;
+  WorkBuffer* real = buffers.planes;
   HwlResult result = readHwlChannels(
       data, size, name, header, tables,
       [&](int c, const int32_t* q) {
-        real[c].reset(new double[static_cast<size_t>(header.width) * header.height]);
-        dequantisePlaneFast(q, real[c].get(), header.width, header.height, header.levels, tables[c]);
+        real[c].allocate(sizeof(double) * header.width * header.height);
+        dequantisePlaneFast(q, real[c].as<double>(), header.width, header.height, header.levels,
+                            tables[c]);
       },
       buffers);
   if (!result.ok()) return result;
@@ -27,16 +28,17 @@ HwlResult decode(const uint8_t* data, size_t size, const std::string& name, HwlH
   const size_t total = static_cast<size_t>(width) * height;
   const int channels = header.depth == 24 ? 3 : 1;
   for (int c = 0; c < channels; ++c)
-    buffers.scratch[c].reset(new double[inverseScratchSize(width, height)]);
+    buffers.scratch[c].allocate(sizeof(double) * inverseScratchSize(width, height));
   if (channels == 1) {
     pixels.resize(total);
-    inverseWaveletToGrey(real[0].get(), width, height, levels, buffers.scratch[0].get(),
-                         pixels.data());
+    inverseWaveletToGrey(real[0].as<double>(), width, height, levels,
+                         buffers.scratch[0].as<double>(), pixels.data());
   } else {
     pixels.resize(total * 4);
-    const double* const planes[3] = {real[0].get(), real[1].get(), real[2].get()};
-    double* const scratch[3] = {buffers.scratch[0].get(), buffers.scratch[1].get(),
-                                buffers.scratch[2].get()};
+    const double* const planes[3] = {real[0].as<double>(), real[1].as<double>(),
+                                     real[2].as<double>()};
+    double* const scratch[3] = {buffers.scratch[0].as<double>(), buffers.scratch[1].as<double>(),
+                                buffers.scratch[2].as<double>()};
     inverseWaveletToBgra(planes, width, height, levels, scratch, pixels.data());
   }
   return {};

@@ -255,7 +255,8 @@ void dequantiseRow(const int32_t* q, double* out, int count, double factor) {
     _mm_storeu_pd(out + x + 2, _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(v, v)), f));
   }
   for (; x < count; ++x)
-    out[x] = q[x] >= -2047 && q[x] <= 2047 ? q[x] * factor : static_cast<double>(Ext(q[x]) * factor);
+    out[x] = q[x] >= -2047 && q[x] <= 2047 ? q[x] * factor
+                                           : static_cast<double>(Ext(q[x]) * factor);
 }
 
 }  // namespace
