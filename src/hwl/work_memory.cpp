@@ -8,7 +8,9 @@
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kMappedFrom = size_t(1) << 20;
+// Below this the C library's reuse of freed blocks serves repeated decodes better than fresh
+// huge pages, which the system must clear on every fault.
+constexpr size_t kMappedFrom = size_t(4) << 20;
 
 }  // namespace
 

@@ -1,9 +1,10 @@
-// Large work buffers of one decode. A 512 x 512 colour picture needs about 9 MB of them, and
-// memory fresh from the system costs a page fault per 4 KB page on first touch, which on some
-// machines (virtual ones above all) costs more than the decoding itself. Buffers of a megabyte
-// and more are therefore mapped on their own and asked for as transparent huge pages, one fault
-// per 2 MB where the system grants them; smaller ones come from operator new. Either way the
-// contents start undefined, and a failure throws std::bad_alloc.
+// Large work buffers of one decode. Memory fresh from the system costs a page fault per 4 KB page
+// on first touch, which on some machines (virtual ones above all) costs more than the decoding
+// itself, and the C library hands out large blocks (from 32 MB always, smaller ones often) fresh
+// from the system. Buffers of 4 MB and more (planes of pictures above 512 x 512) are therefore
+// mapped here and asked for as transparent huge pages, one fault per 2 MB where the system grants
+// them; smaller ones come from operator new, which reuses freed memory. Either way the contents
+// start undefined, and a failure throws std::bad_alloc.
 #pragma once
 
 #include <cstddef>
