@@ -1,6 +1,8 @@
 // Wavelet image decoding speed beside libjpeg-turbo (quality-85 JPEG) and libpng, on the same
-// 512 x 512 colour picture (HWL at the encoder's defaults); rates are output pixels per second
-// (items = pixels).
+// colour picture (HWL at the encoder's defaults) at 128, 512 and 2048 pixels square; rates are
+// output pixels per second (items = pixels). Each decoder runs on one thread (rate from CPU time)
+// and on every hardware thread at once, each decoding its own copy (rate from wall time). A table
+// at the end gives HWL's rate as a ratio to the other two measured in the same run.
 //
 //   bench_hwl                 the benchmarks
 //   bench_hwl --rd_table      file size and PSNR of HWL at a few settings beside JPEG at
@@ -9,10 +11,15 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hwl.h"
@@ -149,13 +156,13 @@ Rgb city(double x, double y) {
 
 using Scene = Rgb (*)(double, double);
 
-std::vector<uint8_t> makePicture(Scene scene, uint32_t seed) {
-  std::vector<uint8_t> rgb(kSize * kSize * 3);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      const Rgb c = scene((x + 0.5) / kSize, (y + 0.5) / kSize);
+std::vector<uint8_t> makePicture(Scene scene, uint32_t seed, int size = kSize) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(size) * size * 3);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const Rgb c = scene((x + 0.5) / size, (y + 0.5) / size);
       const double grain = (lattice(x, y, seed) - 0.5) * 6;  // sensor-like noise
-      uint8_t* p = &rgb[(y * kSize + x) * 3];
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * size + x) * 3];
       p[0] = toByte(c.r + grain);
       p[1] = toByte(c.g + grain);
       p[2] = toByte(c.b + grain);
@@ -163,16 +170,11 @@ std::vector<uint8_t> makePicture(Scene scene, uint32_t seed) {
   return rgb;
 }
 
-const std::vector<uint8_t>& benchPicture() {
-  static const std::vector<uint8_t> picture = makePicture(landscape, 1);
-  return picture;
-}
-
-std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& rgb, int quality) {
+std::vector<uint8_t> encodeJpeg(const std::vector<uint8_t>& rgb, int quality, int side = kSize) {
   tjhandle tj = tjInitCompress();
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
-  tjCompress2(tj, rgb.data(), kSize, 0, kSize, TJPF_RGB, &jpeg, &size, TJSAMP_420, quality,
+  tjCompress2(tj, rgb.data(), side, 0, side, TJPF_RGB, &jpeg, &size, TJSAMP_420, quality,
               TJFLAG_ACCURATEDCT);
   std::vector<uint8_t> out(jpeg, jpeg + size);
   tjFree(jpeg);
@@ -187,12 +189,12 @@ std::vector<uint8_t> decodeJpeg(tjhandle tj, const std::vector<uint8_t>& jpeg, i
   return out;
 }
 
-std::vector<uint8_t> encodePng(const std::vector<uint8_t>& rgb) {
+std::vector<uint8_t> encodePng(const std::vector<uint8_t>& rgb, int side) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = kSize;
-  image.height = kSize;
+  image.width = side;
+  image.height = side;
   image.format = PNG_FORMAT_RGB;
   png_alloc_size_t size = 0;
   png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
@@ -203,50 +205,56 @@ std::vector<uint8_t> encodePng(const std::vector<uint8_t>& rgb) {
 }
 
 std::vector<uint8_t> encodeHwlPicture(const std::vector<uint8_t>& rgb,
-                                      const HwlEncodeSettings& settings) {
+                                      const HwlEncodeSettings& settings, int side = kSize) {
   std::vector<uint8_t> out;
-  const HwlResult r = encodeHwl({kSize, kSize, 3, rgb.data()}, settings, out);
+  const HwlResult r = encodeHwl({side, side, 3, rgb.data()}, settings, out);
   if (!r.ok()) std::fprintf(stderr, "bench_hwl: %s\n", r.message.c_str());
   return out;
 }
 
-void setRate(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kSize * kSize);
-  state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(kSize) * kSize / 1e6,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+// The bench picture at one size in the three formats, made once (benchmarks on several threads
+// ask for it at the same time).
+struct Files {
+  std::vector<uint8_t> hwl, png, jpeg;
+};
+
+const Files& files(int side) {
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<Files>> made;
+  const std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<Files>& f = made[side];
+  if (!f) {
+    const std::vector<uint8_t> rgb = makePicture(landscape, 1, side);
+    f.reset(new Files{encodeHwlPicture(rgb, HwlEncodeSettings{}, side), encodePng(rgb, side),
+                      encodeJpeg(rgb, 85, side)});
+  }
+  return *f;
+}
+
+void setRate(benchmark::State& state, int side, size_t bytes) {
+  const double pixels = static_cast<double>(side) * side;
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 void BM_HwlDecode(benchmark::State& state) {
-  const std::vector<uint8_t> file = encodeHwlPicture(benchPicture(), HwlEncodeSettings{});
+  const int side = static_cast<int>(state.range(0));
+  const std::vector<uint8_t>& file = files(side).hwl;
   HwlHeader header;
   std::vector<uint8_t> pixels;
   for (auto _ : state) {
     decodeHwlMemory(file.data(), file.size(), "bench", header, pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
-  state.counters["bytes"] = static_cast<double>(file.size());
-  setRate(state);
+  setRate(state, side, file.size());
 }
-BENCHMARK(BM_HwlDecode)->Unit(benchmark::kMillisecond);
-
-
-void BM_JpegDecode(benchmark::State& state) {
-  const std::vector<uint8_t> jpeg = encodeJpeg(benchPicture(), 85);
-  tjhandle tj = tjInitDecompress();
-  std::vector<uint8_t> out(kSize * kSize * 4);
-  for (auto _ : state) {
-    tjDecompress2(tj, jpeg.data(), jpeg.size(), out.data(), kSize, 0, kSize, TJPF_BGRX, 0);
-    benchmark::DoNotOptimize(out.data());
-  }
-  tjDestroy(tj);
-  state.counters["bytes"] = static_cast<double>(jpeg.size());
-  setRate(state);
-}
-BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond);
 
 void BM_PngDecode(benchmark::State& state) {
-  const std::vector<uint8_t> png = encodePng(benchPicture());
-  std::vector<uint8_t> out(kSize * kSize * 4);
+  const int side = static_cast<int>(state.range(0));
+  const std::vector<uint8_t>& png = files(side).png;
+  std::vector<uint8_t> out(static_cast<size_t>(side) * side * 4);
   for (auto _ : state) {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -256,18 +264,30 @@ void BM_PngDecode(benchmark::State& state) {
     png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["bytes"] = static_cast<double>(png.size());
-  setRate(state);
+  setRate(state, side, png.size());
 }
-BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond);
 
-void BM_HwlEncode(benchmark::State& state) {
-  std::vector<uint8_t> out;
+void BM_JpegDecode(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const std::vector<uint8_t>& jpeg = files(side).jpeg;
+  tjhandle tj = tjInitDecompress();
+  std::vector<uint8_t> out(static_cast<size_t>(side) * side * 4);
   for (auto _ : state) {
-    encodeHwl({kSize, kSize, 3, benchPicture().data()}, HwlEncodeSettings{}, out);
+    tjDecompress2(tj, jpeg.data(), jpeg.size(), out.data(), side, 0, side, TJPF_BGRX, 0);
     benchmark::DoNotOptimize(out.data());
   }
-  setRate(state);
+  tjDestroy(tj);
+  setRate(state, side, jpeg.size());
+}
+
+void BM_HwlEncode(benchmark::State& state) {
+  const std::vector<uint8_t> rgb = makePicture(landscape, 1);
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    encodeHwl({kSize, kSize, 3, rgb.data()}, HwlEncodeSettings{}, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  setRate(state, kSize, out.size());
 }
 BENCHMARK(BM_HwlEncode)->Unit(benchmark::kMillisecond);
 
@@ -343,6 +363,64 @@ void printRateDistortion() {
   tjDestroy(tj);
 }
 
+// The console output as usual, then one line per size and thread count: each decoder's rate
+// and HWL's as a ratio to libpng and libjpeg-turbo. With repetitions the best run of each counts:
+// on a shared machine other work only ever slows a run down.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const auto rate = run.counters.find("items_per_second");
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || rate == run.counters.end())
+        continue;
+      const std::string& codec = run.run_name.function_name;
+      if (codec.find("Decode") == std::string::npos) continue;
+      double& best =
+          rates_[{std::atoi(run.run_name.args.c_str()), static_cast<int>(run.threads)}][codec];
+      best = std::max(best, rate->second.value / 1e6);
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-6s %-7s %11s %11s %11s %9s %9s\n", "size", "threads", "HWL Mpx/s",
+                "PNG Mpx/s", "JPEG Mpx/s", "HWL/PNG", "HWL/JPEG");
+    for (const auto& [key, r] : rates_) {
+      auto get = [&](const char* name) {
+        const auto it = r.find(name);
+        return it == r.end() ? 0.0 : it->second;
+      };
+      const double hwl = get("BM_HwlDecode"), png = get("BM_PngDecode"),
+                   jpeg = get("BM_JpegDecode");
+      std::printf("%-6d %-7d %11.1f %11.1f %11.1f %8.2fx %8.3fx\n", key.first, key.second, hwl,
+                  png, jpeg, png > 0 ? hwl / png : 0.0, jpeg > 0 ? hwl / jpeg : 0.0);
+    }
+  }
+
+ private:
+  std::map<std::pair<int, int>, std::map<std::string, double>> rates_;
+};
+
+void registerDecoders() {
+  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const struct {
+    const char* name;
+    void (*run)(benchmark::State&);
+  } decoders[] = {{"BM_HwlDecode", BM_HwlDecode},
+                  {"BM_PngDecode", BM_PngDecode},
+                  {"BM_JpegDecode", BM_JpegDecode}};
+  for (int side : {128, 512, 2048})
+    for (const auto& d : decoders) {
+      benchmark::RegisterBenchmark(d.name, d.run)->Arg(side)->Unit(benchmark::kMillisecond);
+      if (threads > 1)
+        benchmark::RegisterBenchmark(d.name, d.run)
+            ->Arg(side)
+            ->Threads(threads)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -351,9 +429,11 @@ int main(int argc, char** argv) {
       printRateDistortion();
       return 0;
     }
+  registerDecoders();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -20,6 +20,7 @@
 
 #include "hwl.h"
 #include "transform.h"
+#include "work_memory.h"
 
 // Runs the work of a public entry point, turning an allocation failure into kHwlNoMemory with
 // `message`: a legal 8192x8192 picture needs gigabytes of work buffers, which a machine may not have.
@@ -72,12 +73,14 @@ HwlResult readHwlStreams(const std::string& fileName, HwlHeader& header,
 HwlResult readHwlStreamsMemory(const uint8_t* data, size_t size, const std::string& name,
                                HwlHeader& header, std::vector<int32_t> planes[3],
                                ScaleTable tables[3]);
-// Work buffers of one decode, kept together so that each is allocated once per picture.
+// Work buffers of one decode, kept together so that each is allocated once per picture. The real
+// planes are left uninitialised: every value is written before it is read.
+using HwlCoefficientPlane = std::vector<int32_t, WorkAllocator<int32_t>>;
 struct HwlDecodeBuffers {
-  std::vector<int32_t> coefficients;
+  HwlCoefficientPlane coefficients;
   std::vector<uint8_t> values;
-  std::vector<double> planes[3];
-  std::vector<double> scratch;
+  WorkBuffer planes[3];
+  WorkBuffer scratch[3];
 };
 
 // The decoder's reading path: from memory when `data` is not null, else from the named file.

@@ -210,9 +210,9 @@ struct Reporter {
 
 // Reads everything and hands each channel's finished plane to sink(c, plane); the plane buffer is
 // the sink's to keep (it is moved from) or to leave for the next channel.
-template <class Sink>
+template <class Sink, class Plane>
 HwlResult readStreams(ByteSource& src, const Reporter& report, HwlHeader& header,
-                      ScaleTable tables[3], Sink&& sink, std::vector<int32_t>& plane,
+                      ScaleTable tables[3], Sink&& sink, Plane& plane,
                       std::vector<uint8_t>& values) {
   uint8_t raw[kHwlHeaderSize];
   if (!src.read(raw, sizeof raw)) return report.shortRead("inside its 36-byte header");
@@ -294,7 +294,7 @@ HwlResult readHwlChannels(const uint8_t* data, size_t size, const std::string& f
                           HwlHeader& header, ScaleTable tables[3],
                           const std::function<void(int, const int32_t*)>& sink,
                           HwlDecodeBuffers& buffers) {
-  auto forward = [&](int c, std::vector<int32_t>& plane) { sink(c, plane.data()); };
+  auto forward = [&](int c, HwlCoefficientPlane& plane) { sink(c, plane.data()); };
   if (data) {
     MemorySource src(data, size);
     return readStreams(src, {fileName, false}, header, tables, forward, buffers.coefficients,

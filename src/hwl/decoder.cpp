@@ -7,18 +7,19 @@
 namespace {
 
 // Each channel is dequantised as soon as its tokens are decoded, so one integer plane serves all
-// three. At the peak a colour picture holds its three real planes, one scratch plane and the
-// output.
+// three. At the peak a colour picture holds its three real planes, three quarter-size planes for
+// the coarse levels and the output.
 HwlResult decode(const uint8_t* data, size_t size, const std::string& name, HwlHeader& header,
                  std::vector<uint8_t>& pixels, HwlDecodeBuffers& buffers) {
   pixels.clear();
   ScaleTable tables[3];
-  std::vector<double>* real = buffers.planes;
+  WorkBuffer* real = buffers.planes;
   HwlResult result = readHwlChannels(
       data, size, name, header, tables,
       [&](int c, const int32_t* q) {
-        real[c].resize(static_cast<size_t>(header.width) * header.height);
-        dequantisePlane(q, real[c].data(), header.width, header.height, header.levels, tables[c]);
+        real[c].allocate(sizeof(double) * header.width * header.height);
+        dequantisePlaneFast(q, real[c].as<double>(), header.width, header.height, header.levels,
+                            tables[c]);
       },
       buffers);
   if (!result.ok()) return result;
@@ -26,17 +27,19 @@ HwlResult decode(const uint8_t* data, size_t size, const std::string& name, HwlH
   const int width = header.width, height = header.height, levels = header.levels;
   const size_t total = static_cast<size_t>(width) * height;
   const int channels = header.depth == 24 ? 3 : 1;
-  buffers.scratch.resize(total);
   for (int c = 0; c < channels; ++c)
-    inverseWaveletWith(real[c].data(), real[c].data(), width, height, width, levels,
-                       buffers.scratch.data());
+    buffers.scratch[c].allocate(sizeof(double) * inverseScratchSize(width, height));
   if (channels == 1) {
     pixels.resize(total);
-    planeToGrey(real[0].data(), width, height, pixels.data());
+    inverseWaveletToGrey(real[0].as<double>(), width, height, levels,
+                         buffers.scratch[0].as<double>(), pixels.data());
   } else {
-    // The same numbers as inverseWaveletColour followed by planesToBgra, without R, G, B planes.
     pixels.resize(total * 4);
-    yuvToBgra(real[0].data(), real[1].data(), real[2].data(), width, height, pixels.data());
+    const double* const planes[3] = {real[0].as<double>(), real[1].as<double>(),
+                                     real[2].as<double>()};
+    double* const scratch[3] = {buffers.scratch[0].as<double>(), buffers.scratch[1].as<double>(),
+                                buffers.scratch[2].as<double>()};
+    inverseWaveletToBgra(planes, width, height, levels, scratch, pixels.data());
   }
   return {};
 }

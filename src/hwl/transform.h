@@ -63,6 +63,23 @@ void planesToBgra(const double* r, const double* g, const double* b, int width, 
 void yuvToBgra(const double* y, const double* u, const double* v, int width, int height,
                uint8_t* pixels);
 
+// The same values as dequantisePlane, four at a time.
+void dequantisePlaneFast(const int32_t* coefficients, double* plane, int width, int height,
+                         int levels, const ScaleTable& table);
+
+// The decoder's path: the same values as inverseWaveletWith(plane, plane, width, height, width,
+// levels, ...) and then planeToGrey or yuvToBgra, without writing the levels back into the
+// coefficient planes. scratch holds inverseScratchSize(width, height) values per plane.
+size_t inverseScratchSize(int width, int height);
+// out must not overlap the coefficients.
+void inverseWaveletFast(const double* coefficients, double* out, int width, int height,
+                        int levels, double* scratch);
+void inverseWaveletToGrey(const double* coefficients, int width, int height, int levels,
+                          double* scratch, uint8_t* pixels);
+// Y, U, V coefficient planes to blue, green, red, 0 bytes.
+void inverseWaveletToBgra(const double* const coefficients[3], int width, int height, int levels,
+                          double* const scratch[3], uint8_t* pixels);
+
 // ---- Encode direction ----
 
 void forwardWavelet(double* source, double* destination, int blockWidth, int blockHeight,
