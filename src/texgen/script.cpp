@@ -30,7 +30,7 @@ TexResult fail(int code, const char* fileName, const std::string& problem) {
 bool validSide(int n) { return n >= kMinLayerSize && n <= kMaxLayerSize && (n & (n - 1)) == 0; }
 
 TexResult replayInto(uint32_t*& pixels, const CommandStore& script, const char* name, int width,
-                     int height, bool allocate) {
+                     int height, bool allocate, ReplayObserver* observer) {
   const size_t count = static_cast<size_t>(width) * height;
   uint32_t* out = pixels;
   if (allocate) {
@@ -46,7 +46,7 @@ TexResult replayInto(uint32_t*& pixels, const CommandStore& script, const char* 
   commandStore = script;
   // Layer by layer: later histories may read the layers earlier ones built, and all of them
   // share the random sequence.
-  for (int layer = 0; layer < kLayerCount; ++layer) replayHistory(layer);
+  for (int layer = 0; layer < kLayerCount; ++layer) replayHistory(layer, observer);
   const uint8_t* p = layers[4];
   for (size_t i = 0; i < count; ++i, p += 3)
     out[i] = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
@@ -56,7 +56,7 @@ TexResult replayInto(uint32_t*& pixels, const CommandStore& script, const char* 
 }
 
 TexResult loadBytes(uint32_t*& pixels, const uint8_t* bytes, const char* name, int width,
-                    int height, bool allocate) {
+                    int height, bool allocate, ReplayObserver* observer) {
   if (!validSide(width) || !validSide(height))
     return fail(kTexBadSize, name,
                 "picture size " + std::to_string(width) + " x " + std::to_string(height) +
@@ -65,7 +65,7 @@ TexResult loadBytes(uint32_t*& pixels, const uint8_t* bytes, const char* name, i
   decodeCommandStore(bytes, script);
   TexResult counts = checkCounts(script, name);
   if (!counts.ok()) return counts;
-  return replayInto(pixels, script, name, width, height, allocate);
+  return replayInto(pixels, script, name, width, height, allocate, observer);
 }
 
 }  // namespace
@@ -147,20 +147,21 @@ TexResult checkCounts(const CommandStore& store, const char* fileName) {
 }
 
 TexResult loadTexScript(uint32_t*& pixels, const char* fileName, int width, int height,
-                        bool allocate) {
+                        bool allocate, ReplayObserver* observer) {
   static uint8_t bytes[kTexScriptSize];
   TexResult read = readTexBytes(fileName, bytes);
   if (!read.ok()) return read;
-  return loadBytes(pixels, bytes, fileName, width, height, allocate);
+  return loadBytes(pixels, bytes, fileName, width, height, allocate, observer);
 }
 
 TexResult loadTexScriptFromMemory(uint32_t*& pixels, const uint8_t* data, size_t size,
-                                  const char* name, int width, int height, bool allocate) {
+                                  const char* name, int width, int height, bool allocate,
+                                  ReplayObserver* observer) {
   if (size < kTexScriptSize)
     return fail(kTexShort, name,
                 "too short: " + std::to_string(size) + " of " + std::to_string(kTexScriptSize) +
                     " bytes");
-  return loadBytes(pixels, data, name, width, height, allocate);
+  return loadBytes(pixels, data, name, width, height, allocate, observer);
 }
 
 TexResult writeTexScript(const char* fileName) {

@@ -38,12 +38,15 @@ TexResult checkCounts(const CommandStore& store, const char* fileName);
 // with std::free); otherwise the caller supplies width * height words. The file is read and checked
 // before anything changes: on failure the command store, randomSeed and the caller's buffer are
 // untouched and nothing is allocated. On success the command store holds the script, randomSeed
-// where the replay left it, and the layers are released again.
-TexResult loadTexScript(uint32_t*& pixels, const char* fileName, int width, int height, bool allocate);
+// where the replay left it, and the layers are released again. `observer` (optional) is told
+// about every command of the replay (see replayHistory).
+TexResult loadTexScript(uint32_t*& pixels, const char* fileName, int width, int height, bool allocate,
+                        ReplayObserver* observer = nullptr);
 
 // The same from bytes in memory; `name` stands for the file in messages.
 TexResult loadTexScriptFromMemory(uint32_t*& pixels, const uint8_t* data, size_t size,
-                                  const char* name, int width, int height, bool allocate);
+                                  const char* name, int width, int height, bool allocate,
+                                  ReplayObserver* observer = nullptr);
 
 // Writes the current command store as a 22020-byte script, through a temporary file renamed into
 // place: on failure the destination keeps what it held.

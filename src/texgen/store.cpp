@@ -34,11 +34,15 @@ bool setCommand(int layer, int index, int32_t id, const CommandRecord& record) {
   return true;
 }
 
-void replayHistory(int layer) {
+void replayHistory(int layer, ReplayObserver* observer) {
   if (!validLayer(layer)) return;
   const LayerHistory& h = commandStore.layer[layer];
   const int count = h.count < 0 ? 0 : (h.count > kMaxCommands ? kMaxCommands : h.count);
-  for (int n = 0; n < count; ++n) runCommand(h.ids[n], h.records[n]);
+  for (int n = 0; n < count; ++n) {
+    if (observer) observer->before(layer, n);
+    runCommand(h.ids[n], h.records[n]);
+    if (observer) observer->after(layer, n);
+  }
 }
 
 bool undoCommand(int layer, bool replay) {

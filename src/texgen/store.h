@@ -20,5 +20,15 @@ bool setCommand(int layer, int index, int32_t id, const CommandRecord& record);
 // empty blacks the layer). Refused (false) for a layer outside 0..4; an empty history stays empty.
 bool undoCommand(int layer, bool replay);
 
-// Runs slots 0..count-1 of `layer`'s history (a count outside 0..100 is taken as 0 or 100).
-void replayHistory(int layer);
+// Told about each command a replay runs: before() just ahead of it, after() once it is done (also
+// for a command that did nothing), with the layer and slot. The layers may be read in after().
+class ReplayObserver {
+ public:
+  virtual ~ReplayObserver() = default;
+  virtual void before(int layer, int index) = 0;
+  virtual void after(int layer, int index) = 0;
+};
+
+// Runs slots 0..count-1 of `layer`'s history (a count outside 0..100 is taken as 0 or 100),
+// telling `observer` (optional) about each.
+void replayHistory(int layer, ReplayObserver* observer = nullptr);

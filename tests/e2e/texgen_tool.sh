@@ -23,4 +23,41 @@ head -c 500 "$script" > "$work/short.tex"
 [ "$status" = 100 ] && grep -q '500 of 22020' "$work/err" || fail "short script: status $status, $(cat "$work/err")"
 "$TEXGEN" render "$script" 100 "$work/x.png" 2>"$work/err"; status=$?
 [ "$status" = 64 ] && grep -q 'power of two' "$work/err" || fail "bad size: status $status, $(cat "$work/err")"
+
+# trace: one PNG per command in replay order (step, history's layer, operation), the last one the
+# rendered picture, and an index with every command's text and time.
+"$TEXGEN" trace "$script" 64 "$work/t/deep" || fail "trace"
+expected=$("$TEXGEN" list "$script" | awk '/^layer [0-4]:/ { layer = $2; sub(":", "", layer); next }
+  { name = $0; sub(/\(.*/, "", name); printf "%04d-layer%s-%s.png\n", ++step, layer, name }')
+[ -n "$expected" ] || fail "no commands listed"
+for f in $expected; do [ -f "$work/t/deep/$f" ] || fail "trace wrote no $f: $(ls "$work/t/deep")"; done
+last=$(echo "$expected" | tail -n 1)
+case $last in *-layer4-*) ;; *) fail "the script's last command is not in layer 4: $last";; esac
+cmp "$work/t/deep/$last" "$work/a.png" || fail "the last step differs from render"
+steps=$(echo "$expected" | wc -l)
+[ "$(grep -c '<div class="step">' "$work/t/deep/index.html")" = "$steps" ] || fail "index has not $steps steps"
+"$TEXGEN" list "$script" | grep -v '^layer' | while read -r text; do
+  grep -qF "<code>$text</code>" "$work/t/deep/index.html" || fail "index lacks $text"
+done || exit 1
+grep -q 'layer 2, [0-9]*\.[0-9]* ms' "$work/t/deep/index.html" || fail "index gives no times"
+# A command of layer 2's history that writes layer 3 shows that layer too.
+grep -q '^mulLayers(3,' <("$TEXGEN" list "$script") || fail "the script no longer writes layer 3 from layer 2"
+ls "$work/t/deep" | grep -q -- '-layer3-mulLayers\.png$' || fail "no picture of the layer 3 the history wrote"
+# Names in the page are escaped.
+cp "$script" "$work/a<b>&'x.tex"
+"$TEXGEN" trace "$work/a<b>&'x.tex" 2 "$work/t2" || fail "trace of a script with markup in its name"
+grep -q "a&lt;b&gt;&amp;&#39;x.tex" "$work/t2/index.html" && ! grep -q '<b>' "$work/t2/index.html" ||
+  fail "the script's name is not escaped"
+
+# trace's errors: the status and message of render; a bad script or size leaves no folder.
+for case in "missing.tex 64 2 missing.tex" "short.tex 64 100 500-of-22020" "$(basename "$script") 100 64 power-of-two"; do
+  set -- $case
+  src="$work/$1"; [ "$1" = "$(basename "$script")" ] && src=$script
+  "$TEXGEN" trace "$src" "$2" "$work/none" 2>"$work/err"; status=$?
+  [ "$status" = "$3" ] && grep -q "${4//-/ }" "$work/err" && [ ! -e "$work/none" ] ||
+    fail "trace $1 $2: status $status, $(cat "$work/err")"
+done
+touch "$work/file"
+"$TEXGEN" trace "$script" 64 "$work/file" 2>"$work/err"; status=$?
+[ "$status" = 74 ] && grep -q "$work/file" "$work/err" || fail "folder is a file: status $status, $(cat "$work/err")"
 echo "ok: texgen tool"

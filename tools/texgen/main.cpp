@@ -2,10 +2,11 @@
 //   texgen render SCRIPT.tex SIZE OUT.png|OUT.ppm
 //   texgen list SCRIPT.tex
 //   texgen info SCRIPT.tex
+//   texgen trace SCRIPT.tex SIZE DIR/
 // Exit status: 0 on success (and for --help, which prints to standard output), 64 for usage errors
 // (a wrong size or output name included), otherwise the script loader's code (2 missing,
 // unreadable or not a regular file, 100 too short, 65 bad history count, 71 out of memory, 74
-// output not written). Pictures are written to a temporary file and renamed into place.
+// output or folder not written). Pictures are written to a temporary file and renamed into place.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "script_info.h"
 #include "picture_io.h"
 #include "texgen.h"
+#include "trace.h"
 
 namespace {
 
@@ -25,9 +27,11 @@ void printUsage(std::FILE* out) {
                "usage: texgen render SCRIPT.tex SIZE OUT.png|OUT.ppm\n"
                "       texgen list SCRIPT.tex\n"
                "       texgen info SCRIPT.tex\n"
-               "SIZE is a power of two from %d to %d.\n"
+               "       texgen trace SCRIPT.tex SIZE DIR/\n"
+               "SIZE is a power of two from %d to %d. trace writes the layer after every command\n"
+               "as DIR/NNNN-layerL-OPERATION.png and DIR/index.html listing them.\n"
                "Exit status: 0 done, 64 usage error, 2 script cannot be opened, 100 script too\n"
-               "short, 65 bad command count, 71 out of memory, 74 picture not written.\n",
+               "short, 65 bad command count, 71 out of memory, 74 picture or folder not written.\n",
                kMinLayerSize, kMaxLayerSize);
 }
 
@@ -49,13 +53,16 @@ bool parseSize(const std::string& text, int& size) {
   return size >= kMinLayerSize && size <= kMaxLayerSize && (size & (size - 1)) == 0;
 }
 
+bool checkSize(const char* sizeText, int& size) {
+  if (parseSize(sizeText, size)) return true;
+  std::fprintf(stderr, "texgen: size %s is not a power of two from %d to %d\n", sizeText,
+               kMinLayerSize, kMaxLayerSize);
+  return false;
+}
+
 int render(const char* script, const char* sizeText, const std::string& out) {
   int size = 0;
-  if (!parseSize(sizeText, size)) {
-    std::fprintf(stderr, "texgen: size %s is not a power of two from %d to %d\n", sizeText,
-                 kMinLayerSize, kMaxLayerSize);
-    return usage();
-  }
+  if (!checkSize(sizeText, size)) return usage();
   const bool png = out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0;
   const bool ppm = out.size() > 4 && out.compare(out.size() - 4, 4, ".ppm") == 0;
   if (!png && !ppm) {
@@ -116,6 +123,12 @@ int info(const char* script) {
   return counts.ok() ? 0 : report(counts);
 }
 
+int trace(const char* script, const char* sizeText, const char* dir) {
+  int size = 0;
+  if (!checkSize(sizeText, size)) return usage();
+  return traceScript(script, size, dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,5 +142,6 @@ int main(int argc, char** argv) {
   if (command == "render" && argc == 5) return render(argv[2], argv[3], argv[4]);
   if (command == "list" && argc == 3) return list(argv[2]);
   if (command == "info" && argc == 3) return info(argv[2]);
+  if (command == "trace" && argc == 5) return trace(argv[2], argv[3], argv[4]);
   return usage();
 }
