@@ -21,6 +21,7 @@
 #include "profile.h"
 #include "progress.h"
 #include "settings.h"
+#include "show_textures.h"
 #include "startup.h"
 #include "timeline.h"
 #include "work_folder.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   os::setTickSource(virtualClock);
   openDisplay("Vireolux", options.width, options.height, 32, false);
 
+  setLoadingWorkers(options.loadingWorkers);
   const double loadStart = wallSeconds();
   loadShow();
   const double loadSeconds = wallSeconds() - loadStart;
