@@ -93,6 +93,10 @@ void startAhead() {
   const int count = workersWanted < 0 ? hardwareWorkerCount() : workersWanted;
   loadProfile.workers = count;
   ahead.workers = std::make_unique<TextureWorkers>(std::move(jobs), count);
+  if (!ahead.workers->running()) {
+    ahead.workers.reset();  // no thread to be had: everything on this one, as without workers
+    loadProfile.workers = 0;
+  }
 }
 
 // Every result taken, or one that ends the run: the workers are not needed any more.

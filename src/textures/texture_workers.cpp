@@ -1,7 +1,10 @@
 #include "texture_workers.h"
 
+#include <signal.h>
+
 #include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "check.h"
@@ -30,7 +33,17 @@ TextureWorkers::TextureWorkers(std::vector<TextureJob> jobs, int workers)
   }
   if (workers < 1) workers = 1;
   threads_.reserve(static_cast<size_t>(workers));
-  for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
+  // The workers start with every signal blocked, so that a stop signal always lands on the loading
+  // thread, which looks for it between its steps.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  try {
+    for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for, perhaps none: running() says so.
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 TextureWorkers::~TextureWorkers() { stop(); }

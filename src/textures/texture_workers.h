@@ -32,6 +32,9 @@ class TextureWorkers {
   TextureWorkers(const TextureWorkers&) = delete;
   TextureWorkers& operator=(const TextureWorkers&) = delete;
 
+  // False when not even one thread could be started: then no job is ever done.
+  bool running() const { return !threads_.empty(); }
+
   // Waits for job k (of its kind) and hands over its result; each result can be taken once.
   DecodedPicture takePicture(size_t k);
   ReplayedScript takeScript(size_t k);

@@ -1,5 +1,9 @@
 #include "frame_writer.h"
 
+#include <signal.h>
+
+#include <system_error>
+
 FrameWriter::FrameWriter(FrameSink& sink, int width, int height, int buffers)
     : sink_(sink), width_(width), height_(height) {
   if (buffers < 1) buffers = 1;
@@ -8,7 +12,17 @@ FrameWriter::FrameWriter(FrameSink& sink, int width, int height, int buffers)
     buffers_[k].resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     free_.push_back(k);
   }
-  thread_ = std::thread([this] { work(); });
+  // The writer starts with every signal blocked: a stop signal lands on the rendering thread,
+  // which looks for it once per frame.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  try {
+    thread_ = std::thread([this] { work(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: submit writes each frame itself.
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 FrameWriter::~FrameWriter() { finish(); }
@@ -23,6 +37,13 @@ uint8_t* FrameWriter::nextBuffer() {
 }
 
 void FrameWriter::submit() {
+  if (!thread_.joinable()) {
+    if (current_ == SIZE_MAX) return;
+    if (!sink_.write(buffers_[current_].data(), width_, height_)) failed_ = true;
+    free_.push_back(current_);
+    current_ = SIZE_MAX;
+    return;
+  }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (current_ == SIZE_MAX) return;
