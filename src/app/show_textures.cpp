@@ -1,10 +1,14 @@
 #include "show_textures.h"
 
 #include <iterator>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "check.h"
+#include "profile.h"
 #include "resources.h"
+#include "texture_workers.h"
 
 namespace {
 
@@ -49,12 +53,85 @@ const ShowTexture (&kShowTextures)[kShowTextureCount] = kRows;
 
 namespace {
 
+// Loading ahead: from the table's first row on, workers decode the pictures and replay the scripts
+// of every row while this thread uploads, takes alphas and draws the loading frames. Each result is
+// taken here in table order, so the textures, their uploads and every failure come exactly as if
+// all were made here one after another; a failure stops and joins the workers before it ends the
+// run. A row made out of that order is made here, as is everything when workers is 0.
+int workersWanted = -1;
+
+struct Ahead {
+  std::unique_ptr<TextureWorkers> workers;
+  size_t rowJob[kShowTextureCount] = {};    // the row's picture or script
+  size_t alphaJob[kShowTextureCount] = {};  // its alpha picture (FromFile rows)
+  int nextRow = 0;                          // the row expected next
+  size_t jobs = 0, taken = 0;
+};
+Ahead ahead;
+
+void stopAhead() {
+  if (ahead.workers) ahead.workers->stop();
+  ahead.workers.reset();
+}
+
+void startAhead() {
+  stopAhead();
+  std::vector<TextureJob> jobs;
+  for (int k = 0; k < kShowTextureCount; ++k) {
+    const ShowTexture& row = kRows[k];
+    ahead.rowJob[k] = jobs.size();
+    if (row.script) jobs.push_back({TextureJob::Script, row.file, row.size});
+    else jobs.push_back({TextureJob::Picture, row.file, 0});
+    if (row.alpha == AlphaRule::FromFile) {
+      ahead.alphaJob[k] = jobs.size();
+      jobs.push_back({TextureJob::Picture, row.alphaFile, 0});
+    }
+  }
+  ahead.jobs = jobs.size();
+  ahead.taken = 0;
+  ahead.nextRow = 0;
+  const int count = workersWanted < 0 ? hardwareWorkerCount() : workersWanted;
+  loadProfile.workers = count;
+  ahead.workers = std::make_unique<TextureWorkers>(std::move(jobs), count);
+  if (!ahead.workers->running()) {
+    ahead.workers.reset();  // no thread to be had: everything on this one, as without workers
+    loadProfile.workers = 0;
+  }
+}
+
+// Every result taken, or one that ends the run: the workers are not needed any more.
+void afterTake(bool endsTheRun) {
+  if (endsTheRun || ++ahead.taken == ahead.jobs) stopAhead();
+}
+
+kglTexture* picture(const char* file, size_t job, int components) {
+  if (!ahead.workers) return new kglTexture(file, components, true);
+  DecodedPicture decoded = ahead.workers->takePicture(job);
+  afterTake(!decoded.usable());
+  return new kglTexture(file, std::move(decoded), components, true);
+}
+
+GeneratedTexture* script(const ShowTexture& row, size_t job) {
+  if (!ahead.workers) return new GeneratedTexture(row.file, row.size, row.components, true);
+  ReplayedScript replayed = ahead.workers->takeScript(job);
+  afterTake(!replayed.result.ok());
+  return new GeneratedTexture(std::move(replayed), row.size, row.components, true);
+}
+
+// The row's place in the table, or -1 for a row of some other table.
+int rowIndex(const ShowTexture& row) {
+  for (int k = 0; k < kShowTextureCount; ++k)
+    if (&kRows[k] == &row) return k;
+  return -1;
+}
+
 template <typename Texture>
 void takeAlpha(Texture* texture, const ShowTexture& row) {
   if (row.alpha == AlphaRule::None) return;
   if constexpr (std::is_same_v<Texture, kglTexture>) {
     if (row.alpha == AlphaRule::FromFile) {
-      kglTexture* mask = new kglTexture(row.alphaFile, row.alphaComponents, true);
+      const int k = rowIndex(row);
+      kglTexture* mask = picture(row.alphaFile, k < 0 ? 0 : ahead.alphaJob[k], row.alphaComponents);
       texture->setAlpha(255);
       texture->copyAlphaFrom(*mask);
       texture->upload();
@@ -69,13 +146,24 @@ void takeAlpha(Texture* texture, const ShowTexture& row) {
 
 bool alphaIsLate(const ShowTexture& row) { return row.framesBeforeAlpha[0] != 0; }
 
+
 }  // namespace
+
+void setLoadingWorkers(int count) {
+  stopAhead();
+  workersWanted = count;
+}
 
 void makeShowTexture(const ShowTexture& row) {
   VX_ASSERT(row.script ? *row.script == nullptr : *row.picture == nullptr,
             "a texture slot is filled twice without a release between");
-  if (row.script) *row.script = new GeneratedTexture(row.file, row.size, row.components, true);
-  else *row.picture = new kglTexture(row.file, row.components, true);
+  const int k = rowIndex(row);
+  if (k == 0 && workersWanted != 0) startAhead();
+  else if (ahead.workers && (k < 0 || k != ahead.nextRow)) stopAhead();
+  ahead.nextRow = k + 1;
+  const size_t job = k < 0 ? 0 : ahead.rowJob[k];
+  if (row.script) *row.script = script(row, job);
+  else *row.picture = picture(row.file, job, row.components);
   if (!alphaIsLate(row)) takeShowTextureAlpha(row);
 }
 
@@ -85,6 +173,7 @@ void takeShowTextureAlpha(const ShowTexture& row) {
 }
 
 void releaseShowTexture(const ShowTexture& row) {
+  stopAhead();
   if (row.script) {
     delete *row.script;
     *row.script = nullptr;

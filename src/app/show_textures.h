@@ -34,5 +34,10 @@ extern const ShowTexture (&kShowTextures)[kShowTextureCount];
 void makeShowTexture(const ShowTexture& row);
 // Takes the row's alpha by its rule (makeShowTexture calls it unless frames come first).
 void takeShowTextureAlpha(const ShowTexture& row);
-// Deletes the texture in the row's slot and empties the slot.
+// Deletes the texture in the row's slot and empties the slot (and stops loading ahead, if a load
+// was cut short).
 void releaseShowTexture(const ShowTexture& row);
+
+// The worker threads that decode and replay ahead while the table loads in order: -1 (the start)
+// one per hardware thread, 0 none (every texture is made on the loading thread), n > 0 n threads.
+void setLoadingWorkers(int count);

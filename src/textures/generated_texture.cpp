@@ -14,21 +14,32 @@
 #define GL_BGRA_EXT 0x80E1
 #endif
 
-GeneratedTexture::GeneratedTexture(const char* fileName, int32_t size, int32_t components_,
-                                   bool mipmapped_) {
+ReplayedScript replayScript(const char* fileName, int32_t size) {
+  ReplayedScript script;
   uint32_t* packed = nullptr;
-  double start = wallSeconds();
-  const TexResult result = loadTexScript(packed, fileName, size, size, true);
-  loadProfile.scriptSeconds += wallSeconds() - start;
+  const double start = wallSeconds();
+  script.result = loadTexScript(packed, fileName, size, size, true);
+  script.seconds = wallSeconds() - start;
+  script.pixels.reset(packed);
+  return script;
+}
+
+GeneratedTexture::GeneratedTexture(const char* fileName, int32_t size, int32_t components_,
+                                   bool mipmapped_)
+    : GeneratedTexture(replayScript(fileName, size), size, components_, mipmapped_) {}
+
+GeneratedTexture::GeneratedTexture(ReplayedScript&& script, int32_t size, int32_t components_,
+                                   bool mipmapped_) {
+  loadProfile.scriptSeconds += script.seconds;
   ++loadProfile.scripts;
-  if (!result.ok()) ioFailure(result.exitCode, result.message);
-  pixels = reinterpret_cast<uint8_t*>(packed);
+  if (!script.result.ok()) ioFailure(script.result.exitCode, script.result.message);
+  pixels = reinterpret_cast<uint8_t*>(script.pixels.release());
   width = size;
   height = size;
   components = components_;
   mipmapped = mipmapped_;
 
-  start = wallSeconds();
+  const double start = wallSeconds();
   glGenTextures(1, &textureName);
   glBindTexture(GL_TEXTURE_2D, textureName);
   if (mipmapped)

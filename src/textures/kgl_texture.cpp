@@ -21,12 +21,24 @@ namespace {
 
 }  // namespace
 
-kglTexture::kglTexture(const char* fileName, int32_t components_, bool mipmapped_) {
-  std::vector<uint8_t> decoded;
+DecodedPicture decodePicture(const char* fileName) {
+  DecodedPicture picture;
   const double start = wallSeconds();
-  const HwlResult result = decodeHwl(fileName, header, decoded);
-  loadProfile.decodeSeconds += wallSeconds() - start;
+  picture.result = decodeHwl(fileName, picture.header, picture.pixels);
+  picture.seconds = wallSeconds() - start;
+  return picture;
+}
+
+kglTexture::kglTexture(const char* fileName, int32_t components_, bool mipmapped_)
+    : kglTexture(fileName, decodePicture(fileName), components_, mipmapped_) {}
+
+kglTexture::kglTexture(const char* fileName, DecodedPicture&& picture, int32_t components_,
+                       bool mipmapped_) {
+  loadProfile.decodeSeconds += picture.seconds;
   ++loadProfile.pictures;
+  const HwlResult& result = picture.result;
+  header = picture.header;
+  std::vector<uint8_t>& decoded = picture.pixels;
   // The input/output ends of a data file, and memory that cannot be had, end the run with their
   // own code, as they do for texture scripts.
   if (result.code == kHwlCannotOpen || result.code == kHwlShortRead || result.code == kHwlNoMemory)

@@ -3,9 +3,12 @@
 #pragma once
 
 struct LoadProfile {
-  double scriptSeconds = 0;   // replaying texture scripts
-  double decodeSeconds = 0;   // decoding pictures
+  double scriptSeconds = 0;   // replaying texture scripts, on whichever thread
+  double decodeSeconds = 0;   // decoding pictures, on whichever thread
+  double workerSeconds = 0;   // the part of the two above done by loading workers
+  double waitSeconds = 0;     // the loading thread waiting for a worker's result
   double uploadSeconds = 0;   // texture uploads and mipmaps
+  int workers = 0;            // loading workers (0: everything on the loading thread)
   int scripts = 0;
   int pictures = 0;
 };

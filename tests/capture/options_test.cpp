@@ -28,9 +28,14 @@ TEST(CaptureOptions, ReadsSizesRatesAndRanges) {
   EXPECT_EQ(o.fromMs, 1000);
   EXPECT_EQ(o.toMs, 2000);
 
+  CaptureOptions w;
+  ASSERT_TRUE(parse({"--benchmark", "--workers", "0"}, w, error)) << error;
+  EXPECT_EQ(w.loadingWorkers, 0);
+
   CaptureOptions d;
   ASSERT_TRUE(parse({"--out", "frames/"}, d, error)) << error;
   EXPECT_EQ(d.width, 800);
+  EXPECT_EQ(d.loadingWorkers, -1);
   EXPECT_EQ(d.fpsNumerator, 60);
   EXPECT_EQ(d.toMs, 175900);
 }
@@ -53,6 +58,7 @@ TEST(CaptureOptions, RefusesWhatCannotWorkWithAMessageThatSaysWhy) {
       {{"--frame", "100", "--from", "5", "--out", "f.png"}, "--frame"},
       {{"--benchmark", "--out", "d/"}, "--benchmark"},
       {{"--json", "--out", "d/"}, "--json"},
+      {{"--workers", "-1", "--benchmark"}, "--workers"},
       {{"--wat"}, "unknown option"},
       {{"--out"}, "needs a value"},
   };

@@ -27,6 +27,7 @@
 #include "os_fake.h"
 #include "resources.h"
 #include "settings.h"
+#include "show_textures.h"
 #include "startup.h"
 #include "texgen.h"
 #include "timeline.h"
@@ -306,6 +307,7 @@ class StartupTest : public ::testing::Test {
     dialogClicks = {static_cast<uint32_t>(kIdFullscreen), static_cast<uint32_t>(kIdGo)};
   }
   void TearDown() override {
+    setLoadingWorkers(-1);
     watchReleases(nullptr);
     watching = false;
     fsoundTrace(nullptr);
@@ -444,7 +446,10 @@ uint32_t describingClock() {
   return showClock();
 }
 
+// The order in which the table reads its files shows on one thread; workers read ahead of it, and
+// loading_ahead_test shows that they change no upload and no frame.
 TEST_F(StartupTest, LoadsEverySlotFromItsFileInTheOrderOfTheLoadingFrames) {
+  setLoadingWorkers(0);
   decodePictures();
   readOpens();  // not the test's own reading
   opened.clear();

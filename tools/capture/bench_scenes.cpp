@@ -61,20 +61,25 @@ int benchmarkScenes(const CaptureOptions& o, double loadSeconds) {
   SceneFigures figures[kSceneCount];
   for (int s = 0; s < kSceneCount; ++s) figures[s] = measureScene(s, o.benchmarkSeconds);
 
+  // Scripts and decoding are the work wherever it ran; on the loading thread itself only the part
+  // the workers did not do counts, and the time it waited for them.
   const LoadProfile& p = loadProfile;
-  const double other = loadSeconds - p.scriptSeconds - p.decodeSeconds - p.uploadSeconds;
-  const char* largest = "texture scripts";
-  double largestShare = p.scriptSeconds;
-  if (p.decodeSeconds > largestShare) largest = "picture decoding", largestShare = p.decodeSeconds;
+  const double onLoadingThread = p.scriptSeconds + p.decodeSeconds - p.workerSeconds;
+  const double other = loadSeconds - onLoadingThread - p.waitSeconds - p.uploadSeconds;
+  const char* largest = "texture scripts and picture decoding";
+  double largestShare = onLoadingThread;
+  if (p.waitSeconds > largestShare) largest = "waiting for the workers", largestShare = p.waitSeconds;
   if (p.uploadSeconds > largestShare) largest = "uploads and mipmaps", largestShare = p.uploadSeconds;
   if (other > largestShare) largest = "the rest (loading frames, light beam)", largestShare = other;
 
   if (o.json) {
     std::printf("{\n  \"size\": \"%dx%d\",\n  \"renderer\": \"%s\",\n", o.width, o.height,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("  \"load\": {\"seconds\": %.4f, \"scripts\": %.4f, \"decoding\": %.4f, \"uploads\": %.4f, "
-                "\"other\": %.4f, \"largest\": \"%s\"},\n",
-                loadSeconds, p.scriptSeconds, p.decodeSeconds, p.uploadSeconds, other, largest);
+    std::printf("  \"load\": {\"seconds\": %.4f, \"workers\": %d, \"scripts\": %.4f, \"decoding\": %.4f, "
+                "\"onWorkers\": %.4f, \"waiting\": %.4f, \"uploads\": %.4f, \"other\": %.4f, "
+                "\"largest\": \"%s\"},\n",
+                loadSeconds, p.workers, p.scriptSeconds, p.decodeSeconds, p.workerSeconds, p.waitSeconds,
+                p.uploadSeconds, other, largest);
     std::printf("  \"scenes\": [\n");
     for (int s = 0; s < kSceneCount; ++s) {
       const SceneFigures& f = figures[s];
@@ -88,10 +93,11 @@ int benchmarkScenes(const CaptureOptions& o, double loadSeconds) {
   }
   std::printf("size %dx%d, renderer %s\n", o.width, o.height,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  std::printf("load %.3f s: texture scripts %.3f s (%d), picture decoding %.3f s (%d), uploads %.3f s, "
-              "rest %.3f s; largest share: %s\n\n",
-              loadSeconds, p.scriptSeconds, p.scripts, p.decodeSeconds, p.pictures, p.uploadSeconds, other,
-              largest);
+  std::printf("load %.3f s with %d workers: texture scripts %.3f s (%d), picture decoding %.3f s (%d), "
+              "%.3f s of it on the workers; waiting for them %.3f s, uploads %.3f s, rest %.3f s; "
+              "largest share: %s\n\n",
+              loadSeconds, p.workers, p.scriptSeconds, p.scripts, p.decodeSeconds, p.pictures, p.workerSeconds,
+              p.waitSeconds, p.uploadSeconds, other, largest);
   std::printf("%-12s %7s %8s %14s %10s %12s\n", "scene", "frames", "fps", "callbacks ms", "swap ms",
               "callbacks %");
   for (int s = 0; s < kSceneCount; ++s) {

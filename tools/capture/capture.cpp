@@ -16,11 +16,13 @@
 #include "demo_script.h"
 #include "display.h"
 #include "frame_sink.h"
+#include "frame_writer.h"
 #include "options.h"
 #include "os.h"
 #include "profile.h"
 #include "progress.h"
 #include "settings.h"
+#include "show_textures.h"
 #include "startup.h"
 #include "timeline.h"
 #include "work_folder.h"
@@ -32,10 +34,9 @@ struct Run {
   size_t nextTick = 0;
   size_t firstCaptured = 0;     // frames before this one only rebuild the show's state
   size_t framesSwapped = 0;
-  FrameSink* sink = nullptr;
+  FrameWriter* writer = nullptr;
   Progress* progress = nullptr;
   int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
   bool failed = false;
 };
 
@@ -50,10 +51,16 @@ uint32_t virtualClock() {
 void takeFrame(os::WindowHandle, int, int) {
   const size_t frame = run.framesSwapped++;
   if (frame >= run.firstCaptured && !run.failed) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, run.width, run.height, GL_RGB, GL_UNSIGNED_BYTE, run.rgb.data());
-    if (!run.sink->write(run.rgb.data(), run.width, run.height)) run.failed = true;
+    // RGB is the read-back that costs least on a software rasteriser (RGBA and BGRA take longer),
+    // and ffmpeg takes it as it is; the frame is written while the next one renders.
+    uint8_t* rgb = run.writer->nextBuffer();
+    if (rgb) {
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, 0, run.width, run.height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+      run.writer->submit();
+    }
+    if (!rgb || run.writer->failed()) run.failed = true;
   }
   if (run.progress) run.progress->step(frame + 1);
   if (frame + 1 >= run.ticks.size() || run.failed) demoRunning = false;  // the last frame
@@ -121,6 +128,7 @@ int main(int argc, char** argv) {
   os::setTickSource(virtualClock);
   openDisplay("Vireolux", options.width, options.height, 32, false);
 
+  setLoadingWorkers(options.loadingWorkers);
   const double loadStart = wallSeconds();
   loadShow();
   const double loadSeconds = wallSeconds() - loadStart;
@@ -136,15 +144,17 @@ int main(int argc, char** argv) {
       status = 1;
     } else {
       Progress progress(run.ticks.size(), options.quiet);
-      run.sink = sink.get();
+      FrameWriter writer(*sink, options.width, options.height, 3);
+      run.writer = &writer;
       run.progress = &progress;
       run.width = options.width;
       run.height = options.height;
-      run.rgb.resize(static_cast<size_t>(options.width) * options.height * 3);
       os::setFrameHook(takeFrame);
       startTick = 0;
       runTimeline();
       os::setFrameHook(nullptr);
+      if (!writer.finish()) run.failed = true;
+      run.writer = nullptr;
       progress.finish();
       if (!sink->close(error) || run.failed) {
         std::fprintf(stderr, "vireolux-capture: %s\n", error.empty() ? sink->error().c_str() : error.c_str());

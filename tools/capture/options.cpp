@@ -34,6 +34,8 @@ const char* captureUsage() {
          "  --from MS --to MS      time range (default 0 to 175900)\n"
          "  --data DIR             the data folder (default ./data)\n"
          "  --seconds S            benchmark time per scene (default 3)\n"
+         "  --workers N            threads that decode and replay while loading (default: one per\n"
+         "                         hardware thread; 0: all on the loading thread)\n"
          "  --quiet                no progress bar\n";
 }
 
@@ -99,6 +101,14 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& o, std::string& 
         error = std::string("--seconds takes a number of seconds from 0 to 600, not '") + value + "'";
         return false;
       }
+      ++i;
+    } else if (arg == "--workers") {
+      if (!needValue()) return false;
+      if (!parseInt(value, 0, 256, v)) {
+        error = std::string("--workers takes a number of threads from 0 to 256, not '") + value + "'";
+        return false;
+      }
+      o.loadingWorkers = static_cast<int>(v);
       ++i;
     } else if (arg == "--benchmark") {
       o.benchmark = true;

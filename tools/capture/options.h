@@ -18,6 +18,7 @@ struct CaptureOptions {
   bool json = false;
   double benchmarkSeconds = 3.0;  // per scene
   bool quiet = false;
+  int loadingWorkers = -1;  // --workers: threads that load ahead; -1 one per hardware thread
 };
 
 // Parses argv; on failure returns false with a message in `error`.
