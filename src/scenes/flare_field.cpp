@@ -19,34 +19,19 @@ namespace {
 // The swarm lives in the first 400 records of the shared particle pool (position and birthMs).
 constexpr int kFlareCount = 400;
 
-// Each flare: an opaque core and ten growing halos, eleven quads drawn core first.
-constexpr int kQuadsPerFlare = 11;
-constexpr int kSwarmVertices = kFlareCount * kQuadsPerFlare * 4;
-
-// The swarm's corners for one frame, kept for the program's life so that no frame allocates.
-struct SwarmVertices {
-  float position[kSwarmVertices][3];
-  float texCoord[kSwarmVertices][2];
-  float colour[kSwarmVertices][4];
-};
-SwarmVertices swarm;
-
-// Corners counter-clockwise from the lower left, the whole texture upright.
-void flareQuad(int& n, double x, double y, double z, double half, float alpha) {
+void flareQuad(double x, double y, double z, double half) {
   const float l = static_cast<float>(x - half), r = static_cast<float>(x + half);
   const float b = static_cast<float>(y - half), u = static_cast<float>(y + half);
   const float d = static_cast<float>(z);
-  const float corners[4][4] = {{0, 1, l, b}, {1, 1, r, b}, {1, 0, r, u}, {0, 0, l, u}};
-  for (const float* c : corners) {
-    swarm.texCoord[n][0] = c[0];
-    swarm.texCoord[n][1] = c[1];
-    swarm.position[n][0] = c[2];
-    swarm.position[n][1] = c[3];
-    swarm.position[n][2] = d;
-    swarm.colour[n][0] = swarm.colour[n][1] = swarm.colour[n][2] = 1;
-    swarm.colour[n][3] = alpha;
-    ++n;
-  }
+  glNormal3f(0, 0, 1);
+  glTexCoord2f(0, 1);
+  glVertex3f(l, b, d);
+  glTexCoord2f(1, 1);
+  glVertex3f(r, b, d);
+  glTexCoord2f(1, 0);
+  glVertex3f(r, u, d);
+  glTexCoord2f(0, 0);
+  glVertex3f(l, u, d);
 }
 
 }  // namespace
@@ -81,14 +66,17 @@ void flareFieldDraw() {
   glTranslatef(static_cast<float>(flareOrigin[0]), static_cast<float>(flareOrigin[1]),
                static_cast<float>(flareOrigin[2]));
   glBindTexture(GL_TEXTURE_2D, flareTexture->textureName);
-  int n = 0;
+  glBegin(GL_QUADS);
   for (int i = 0; i < kFlareCount; ++i) {
     const double* p = particles->records[i].position;
-    flareQuad(n, p[0], p[1], p[2], 0.08, 1);
-    for (int h = 1; h <= 10; ++h) flareQuad(n, p[0], p[1], p[2], 0.08 + h / 30.0, haloAlpha[h]);
+    glColor4f(1, 1, 1, 1);
+    flareQuad(p[0], p[1], p[2], 0.08);
+    for (int h = 1; h <= 10; ++h) {
+      glColor4f(1, 1, 1, haloAlpha[h]);
+      flareQuad(p[0], p[1], p[2], 0.08 + h / 30.0);
+    }
   }
-  glNormal3f(0, 0, 1);
-  drawQuadArrays(swarm.position, swarm.texCoord, swarm.colour, n);
+  glEnd();
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glLoadIdentity();

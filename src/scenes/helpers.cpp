@@ -65,19 +65,6 @@ void emitTile(float s0, float s1, float t0, float t1, float x0, float x1, float 
   glVertex3f(x0, y1, zLeft);
 }
 
-void drawQuadArrays(const float (*position)[3], const float (*texCoord)[2], const float (*colour)[4], int count) {
-  glVertexPointer(3, GL_FLOAT, 0, position);
-  glTexCoordPointer(2, GL_FLOAT, 0, texCoord);
-  glColorPointer(4, GL_FLOAT, 0, colour);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glDrawArrays(GL_QUADS, 0, count);
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-}
-
 void resetCamera() {
   camera->set(0, 0, 0, 0, 0, -1, 0, 1, 0);
   camera->apply();
@@ -138,34 +125,16 @@ SheetShape shapeOf(SheetVariant v) {
   return {};
 }
 
-// The sheet's vertices for one frame, in the order the quads are drawn: 80 x 80 cells, each one
-// quad or two (the halo right after its cell's quad), four corners a quad. Kept for the program's
-// life so that no frame allocates.
-constexpr int kSheetCells = 80 * 80;
-constexpr int kSheetMaxVertices = kSheetCells * 2 * 4;
-struct SheetVertices {
-  float position[kSheetMaxVertices][3];
-  float texCoord[kSheetMaxVertices][2];
-  float colour[kSheetMaxVertices][4];
-};
-SheetVertices sheet;
-
-// Corners counter-clockwise from the lower left; each takes the colour `rgba`.
-void quad(int& n, double x, double y, double half, float s0, float s1, float t0, float t1, float zLeft,
-          float zRight, const float rgba[4]) {
-  const float l = static_cast<float>(x - half), r = static_cast<float>(x + half);
-  const float b = static_cast<float>(y - half), u = static_cast<float>(y + half);
-  const float corners[4][5] = {
-      {s0, t1, l, b, zLeft}, {s1, t1, r, b, zRight}, {s1, t0, r, u, zRight}, {s0, t0, l, u, zLeft}};
-  for (const float* c : corners) {
-    sheet.texCoord[n][0] = c[0];
-    sheet.texCoord[n][1] = c[1];
-    sheet.position[n][0] = c[2];
-    sheet.position[n][1] = c[3];
-    sheet.position[n][2] = c[4];
-    for (int k = 0; k < 4; ++k) sheet.colour[n][k] = rgba[k];
-    ++n;
-  }
+void quad(double x, double y, double half, float s0, float s1, float t0, float t1, float zLeft,
+          float zRight) {
+  glTexCoord2f(s0, t1);
+  glVertex3f(static_cast<float>(x - half), static_cast<float>(y - half), zLeft);
+  glTexCoord2f(s1, t1);
+  glVertex3f(static_cast<float>(x + half), static_cast<float>(y - half), zRight);
+  glTexCoord2f(s1, t0);
+  glVertex3f(static_cast<float>(x + half), static_cast<float>(y + half), zRight);
+  glTexCoord2f(s0, t0);
+  glVertex3f(static_cast<float>(x - half), static_cast<float>(y + half), zLeft);
 }
 
 }  // namespace
@@ -185,8 +154,7 @@ void drawRibbedSheet(SheetVariant variant) {
   if (variant == SheetVariant::LightBox) alpha = 0.1f;
   if (variant == SheetVariant::Finale)
     alpha = static_cast<float>(t < 170000 ? 0.1 : 0.1 - (t - 170000) / 44500);
-  const float cellColour[4] = {1, 1, 1, variant == SheetVariant::DiskRings ? 1.0f : alpha};
-  const float haloColour[4] = {1, 1, 1, 0.2f};
+  const bool colourPerQuad = variant != SheetVariant::DiskRings;
   const double halo = std::sin(t / 1000) / 10;
 
   // A column's height depends on its column and the time only: the same for every row of a
@@ -194,7 +162,8 @@ void drawRibbedSheet(SheetVariant variant) {
   double columns[81];
   for (int j = 1; j <= 80; ++j) columns[j] = columnHeight(variant, t, j);
 
-  int n = 0;
+  glBegin(GL_QUADS);
+  if (!colourPerQuad) glColor4f(1, 1, 1, 1);
   for (int i = 1; i <= 80; ++i) {
     const double a = rowHeight(variant, t, i);
     const float t0 = static_cast<float>((i - 1) / 80.0);
@@ -207,17 +176,16 @@ void drawRibbedSheet(SheetVariant variant) {
       const float s1 = static_cast<float>(j / 80.0);
       const double x = 0.1 * j;
       const double y = 0.1 * i;
-      quad(n, x, y, 0.05, s0, s1, t0, t1, zLeft, zRight, cellColour);
-      // The halo keeps the sheet's own texture, drawn right after its cell.
-      if (shape.twoLayers) quad(n, x, y, 0.05 + halo, s0, s1, t0, t1, zLeft, zRight, haloColour);
+      if (colourPerQuad) glColor4f(1, 1, 1, alpha);
+      quad(x, y, 0.05, s0, s1, t0, t1, zLeft, zRight);
+      if (shape.twoLayers) {
+        // The halo keeps the sheet's own texture: a binding cannot change inside the batch.
+        glColor4f(1, 1, 1, 0.2f);
+        quad(x, y, 0.05 + halo, s0, s1, t0, t1, zLeft, zRight);
+      }
     }
   }
-
-  drawQuadArrays(sheet.position, sheet.texCoord, sheet.colour, n);
-  // Arrays leave the current colour and texture coordinate undefined; the scenes go on from the
-  // last corner's, as they would after the same batch drawn vertex by vertex.
-  glColor4fv(sheet.colour[n - 1]);
-  glTexCoord2fv(sheet.texCoord[n - 1]);
+  glEnd();
 }
 
 void drawLightBeam(const LightBeam& beam, const double c0[3], const double c1[3], const double c2[3],

@@ -19,12 +19,6 @@ void drawPictureQuad(float x0, float y0, float x1, float y1);
 void emitTile(float s0, float s1, float t0, float t1, float x0, float x1, float y0, float y1, float zLeft,
               float zRight);
 
-// `count` corners of separate quads from arrays, in one batch: the same picture as the same corners
-// drawn in the same order between glBegin(GL_QUADS) and glEnd, each with its colour and texture
-// coordinate, at a fraction of the calls. The current normal applies to every corner. The arrays
-// are switched off again afterwards.
-void drawQuadArrays(const float (*position)[3], const float (*texCoord)[2], const float (*colour)[4], int count);
-
 // The global camera back at the origin looking down -z, applied.
 void resetCamera();
 
