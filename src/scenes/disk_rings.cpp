@@ -13,42 +13,25 @@
 
 namespace {
 
-constexpr int kRingCount = 20;
-
-// The forty disks never change shape, only place: they are recorded once, at set-up, as display
-// lists (ring i's disk at 2i - 2, its twin at 2i - 1 from the base) and replayed every frame.
-// 0 when there are none, and then the rings are skipped.
-GLuint diskLists = 0;
-
-double innerRadius(int i, bool twin) { return i / 10.0 - (twin ? 0.01 : 0); }
-double outerRadius(int i, bool twin) { return i / 10.0 + (twin ? 0.06 : 0.05); }
-
-// The lists are recorded once for the GL context: the geometry is the same every time the scene
-// starts. Without a quadric there is nothing to record and the rings stay off.
-void recordDisks() {
-  if (diskLists != 0 && glIsList(diskLists)) return;
-  diskLists = 0;
-  GLUquadric* quadric = gluNewQuadric();
-  if (!quadric) return;
-  gluQuadricTexture(quadric, GL_TRUE);
-  const GLuint base = glGenLists(2 * kRingCount);
-  if (base != 0) {
-    for (int i = 1; i <= kRingCount; ++i)
-      for (int twin = 0; twin <= 1; ++twin) {
-        glNewList(base + 2 * (i - 1) + twin, GL_COMPILE);
-        gluDisk(quadric, innerRadius(i, twin), outerRadius(i, twin), 30, 30);
-        glEndList();
-      }
-    diskLists = base;
+// The rings' quadric, made at the scene's set-up and kept for the rest of the program, so that
+// no frame allocates. Deleting it touches no GL state, so it may outlive the context.
+struct Quadric {
+  GLUquadric* q = nullptr;
+  ~Quadric() {
+    if (q) gluDeleteQuadric(q);
   }
-  gluDeleteQuadric(quadric);
-}
+};
+Quadric rings;
 
 }  // namespace
 
+// Without a quadric (no memory) the rings are skipped; the next set-up tries again.
 void diskRingsSetup() {
   if (!beginSetup(kDiskRingsCode)) return;
-  recordDisks();
+  if (!rings.q) {
+    rings.q = gluNewQuadric();
+    if (rings.q) gluQuadricTexture(rings.q, GL_TRUE);
+  }
   finishSetup(kDiskRingsCode);
 }
 
@@ -59,19 +42,20 @@ void diskRingsDraw() {
   // the slice of it that its radius covers.
   drawRibbedSheet(SheetVariant::DiskRings);
 
-  if (diskLists != 0) {
-    for (int i = 1; i <= kRingCount; ++i) {
+  if (GLUquadric* quadric = rings.q) {
+    for (int i = 1; i <= 20; ++i) {
+      const double radius = i / 10.0;
       glLoadIdentity();
       glTranslatef(0, 0, -2);
       glColor4f(1, 1, 1, static_cast<float>(1 - i / 20.0));
       glRotatef(static_cast<float>(40 * std::sin((t - 100 * i) / 1000.0)), 1, 0, 0);
       glRotatef(static_cast<float>(50 * std::sin((t - 200 * i) / 1500.0)), 0, 1, 0);
-      glCallList(diskLists + 2 * (i - 1));
+      gluDisk(quadric, radius, radius + 0.05, 30, 30);
 
       glColor4f(1, 1, 1, static_cast<float>(1 - i / 40.0));
       glRotatef(-1, 1, 0, 0);
       glRotatef(-1, 0, 1, 0);
-      glCallList(diskLists + 2 * (i - 1) + 1);
+      gluDisk(quadric, radius - 0.01, radius + 0.06, 30, 30);
     }
   }
   glDisable(GL_TEXTURE_2D);
