@@ -11,8 +11,27 @@
 #include "scenes.h"
 #include "show_clock.h"
 
+namespace {
+
+// The rings' quadric, made at the scene's set-up and kept for the rest of the program, so that
+// no frame allocates. Deleting it touches no GL state, so it may outlive the context.
+struct Quadric {
+  GLUquadric* q = nullptr;
+  ~Quadric() {
+    if (q) gluDeleteQuadric(q);
+  }
+};
+Quadric rings;
+
+}  // namespace
+
+// Without a quadric (no memory) the rings are skipped; the next set-up tries again.
 void diskRingsSetup() {
   if (!beginSetup(kDiskRingsCode)) return;
+  if (!rings.q) {
+    rings.q = gluNewQuadric();
+    if (rings.q) gluQuadricTexture(rings.q, GL_TRUE);
+  }
   finishSetup(kDiskRingsCode);
 }
 
@@ -23,10 +42,7 @@ void diskRingsDraw() {
   // the slice of it that its radius covers.
   drawRibbedSheet(SheetVariant::DiskRings);
 
-  // The quadric lives for this frame only; without one the rings are skipped for the frame.
-  GLUquadric* quadric = gluNewQuadric();
-  if (quadric) {
-    gluQuadricTexture(quadric, GL_TRUE);
+  if (GLUquadric* quadric = rings.q) {
     for (int i = 1; i <= 20; ++i) {
       const double radius = i / 10.0;
       glLoadIdentity();
@@ -41,7 +57,6 @@ void diskRingsDraw() {
       glRotatef(-1, 0, 1, 0);
       gluDisk(quadric, radius - 0.01, radius + 0.06, 30, 30);
     }
-    gluDeleteQuadric(quadric);
   }
   glDisable(GL_TEXTURE_2D);
 }
