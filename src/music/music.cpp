@@ -56,3 +56,8 @@ void stopMusic() {
 }
 
 FSOUND_STREAM* musicStream() { return stream; }
+
+void seekMusic(int32_t ms) { (void)ms; }
+void pauseMusic(bool paused) { (void)paused; }
+void muteMusic(bool muted) { (void)muted; }
+int32_t musicPositionMs() { return stream ? 0 : -1; }

@@ -37,7 +37,21 @@ enum : uint32_t {
   WM_MOUSEMOVE = 0x0200,
 };
 enum : uintptr_t { SC_CLOSE = 0xF060, SC_SCREENSAVE = 0xF140, SC_MONITORPOWER = 0xF170 };
-enum : uintptr_t { VK_ESCAPE = 27 };
+// Virtual keys: letters are 'A'..'Z' and digits '0'..'9' as themselves.
+enum : uintptr_t {
+  VK_SHIFT = 0x10,
+  VK_CONTROL = 0x11,
+  VK_ESCAPE = 0x1B,
+  VK_SPACE = 0x20,
+  VK_PRIOR = 0x21,  // Page Up
+  VK_NEXT = 0x22,   // Page Down
+  VK_END = 0x23,
+  VK_HOME = 0x24,
+  VK_LEFT = 0x25,
+  VK_UP = 0x26,
+  VK_RIGHT = 0x27,
+  VK_DOWN = 0x28,
+};
 
 enum : uint32_t {
   CS_VREDRAW = 0x0001,
@@ -49,6 +63,7 @@ enum : uint32_t {
   WS_CLIPCHILDREN = 0x02000000,
   WS_CAPTION = 0x00C00000,
   WS_SYSMENU = 0x00080000,
+  WS_THICKFRAME = 0x00040000,  // with WS_CAPTION: a window the user may resize
   CDS_FULLSCREEN = 0x00000004,
   DM_BITSPERPEL = 0x00040000,
   DM_PELSWIDTH = 0x00080000,
@@ -124,9 +139,15 @@ int changeDisplaySettings(const DisplayMode* mode, uint32_t flags);
 // this call. A style with WS_CAPTION is a captioned, non-resizable window whose client area is
 // width x height; a plain WS_POPUP window is borderless and, after a successful full-screen request,
 // covers the display, its drawable (everything the program draws and reads back) being width x
-// height. Returns 0 on failure.
+// height. WS_CAPTION with WS_THICKFRAME is a captioned window the user may resize: its drawable
+// stays width x height and is shown scaled into the window with its shape kept and black bars
+// (where the GL driver has no framebuffer objects, the window simply keeps its size). Returns 0 on
+// failure.
 WindowHandle createWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style,
                           int x, int y, int width, int height);
+
+// Sets a window's title. false: no such window.
+bool setWindowText(WindowHandle window, const char* text);
 
 // Increments (show) or decrements (hide) the cursor display counter; the cursor shows while the
 // counter is >= 0. Returns the new counter.
@@ -161,6 +182,14 @@ bool peekMessage(Message* message, bool remove);
 bool getMessage(Message* message);
 bool translateMessage(const Message* message);
 LResult dispatchMessage(const Message* message);
+
+// The state of a key as of the last message taken from the queue: negative while it is down, 0
+// while it is up. VK_SHIFT and VK_CONTROL cover both the left and the right key.
+// WM_KEYDOWN and WM_KEYUP carry the virtual key in wParam; lParam has the key's scan code in bits
+// 16-23 (where the left and right Shift and Control keys differ), bit 24 for the right-hand
+// Control key, bit 30 on a key that was already down (a held key repeats its WM_KEYDOWN) and bit
+// 31 on a key-up.
+int16_t getKeyState(int virtualKey);
 
 // Milliseconds since some fixed point, wrapping at 2^32.
 uint32_t tickCount();

@@ -101,6 +101,13 @@ WindowHandle createWindow(uint32_t exStyle, const char* className, const char* t
   return entry(handle) ? handle : 0;
 }
 
+bool setWindowText(WindowHandle window, const char* text) {
+  trace("setWindowText %u %s", window, text ? text : "");
+  if (!entry(window)) return false;
+  backend().setTitle(window, text ? text : "");
+  return true;
+}
+
 int showCursor(bool show) {
   model.cursorCount += show ? 1 : -1;
   trace("showCursor %d", show ? 1 : 0);
@@ -247,6 +254,11 @@ LResult dispatchMessage(const Message* message) {
   WindowEntry* w = entry(message->window);
   if (!w) return 0;
   return w->windowProc(message->window, message->message, message->wParam, message->lParam);
+}
+
+int16_t getKeyState(int virtualKey) {
+  (void)virtualKey;
+  return 0;
 }
 
 uint32_t tickCount() { return model.tickSource ? model.tickSource() : backend().ticks(); }

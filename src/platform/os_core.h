@@ -32,6 +32,10 @@ class Backend {
   virtual bool createSurface(WindowHandle window, const char* title, uint32_t style, int x, int y, int width,
                              int height) = 0;
   virtual void showSurface(WindowHandle window) { (void)window; }
+  virtual void setTitle(WindowHandle window, const char* title) {
+    (void)window;
+    (void)title;
+  }
   virtual void destroySurface(WindowHandle window) = 0;
   // The drawable's size in pixels: what the program draws into (a scaled window's picture).
   virtual void surfaceSize(WindowHandle window, int* width, int* height) = 0;

@@ -1,0 +1,18 @@
+// Seeking: bringing the show's state to any moment without drawing the frames before it in full.
+#pragma once
+
+#include <cstdint>
+
+// Brings the show's state (scene set-ups, after-swap values, particles, camera lag, echoes,
+// random sequence, ...) to where a continuous run has it just before drawing the frame at
+// `targetMs`, when that run drew frames on the grid of fpsNumerator/fpsDenominator frames a second
+// from the start of targetMs's scene: exactly the frames `vireolux-capture --frame targetMs` draws
+// before its captured one. Every callback of every skipped frame runs; rasterisation is skipped
+// where that cannot change the frame at targetMs. Works forwards and backwards, into the same
+// scene or another, any number of times. The caller then draws the frame at targetMs as usual
+// (clear, set elapsedMs, set-up, draw, swap, after-swap).
+struct SeekReport {
+  int frames = 0;       // frames stepped before targetMs
+  double seconds = 0;   // wall time the stepping took
+};
+SeekReport prepareShowAt(int32_t targetMs, int fpsNumerator = 60, int fpsDenominator = 1);
