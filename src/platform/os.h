@@ -185,10 +185,10 @@ LResult dispatchMessage(const Message* message);
 
 // The state of a key as of the last message taken from the queue: negative while it is down, 0
 // while it is up. VK_SHIFT and VK_CONTROL cover both the left and the right key.
-// WM_KEYDOWN and WM_KEYUP carry the virtual key in wParam; lParam has the key's scan code in bits
-// 16-23 (where the left and right Shift and Control keys differ), bit 24 for the right-hand
-// Control key, bit 30 on a key that was already down (a held key repeats its WM_KEYDOWN) and bit
-// 31 on a key-up.
+// WM_KEYDOWN and WM_KEYUP carry the virtual key in wParam (0: a key without one). In lParam, the
+// Shift and Control keys have their scan code in bits 16-23 (0x2A left Shift, 0x36 right Shift,
+// 0x1D Control) and bit 24 marks the right Control key; bit 30 is set on a key that was already
+// down (a held key repeats its WM_KEYDOWN) and bit 31 on a key-up.
 int16_t getKeyState(int virtualKey);
 
 // Milliseconds since some fixed point, wrapping at 2^32.

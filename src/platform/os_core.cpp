@@ -30,7 +30,12 @@ struct Model {
   int cursorCount = 0;
   uint32_t (*tickSource)() = nullptr;
   FrameHook frameHook = nullptr;
+  // Keys down as of the last message taken from the queue, by virtual key; the two Shift and the
+  // two Control keys each have a slot of their own (kLeftShift...).
+  bool keysDown[256] = {};
 };
+
+enum : uintptr_t { kLeftShift = 0xA0, kRightShift = 0xA1, kLeftControl = 0xA2, kRightControl = 0xA3 };
 
 Model model;
 
@@ -53,6 +58,20 @@ WindowEntry* entry(WindowHandle window) {
 
 void* contextOf(GLContext context) {
   return context < model.contexts.size() ? model.contexts[context] : nullptr;
+}
+
+// The key-state slot a key message stands for.
+uintptr_t keySlot(const Message& m) {
+  const unsigned scan = (static_cast<uintptr_t>(m.lParam) >> 16) & 0xFF;
+  const bool extended = (m.lParam >> 24) & 1;
+  if (m.wParam == VK_SHIFT) return scan == 0x36 ? kRightShift : kLeftShift;
+  if (m.wParam == VK_CONTROL) return extended ? kRightControl : kLeftControl;
+  return m.wParam;
+}
+
+void noteKey(const Message& m) {
+  if ((m.message != WM_KEYDOWN && m.message != WM_KEYUP) || m.wParam == 0 || m.wParam > 0xFF) return;
+  model.keysDown[keySlot(m)] = m.message == WM_KEYDOWN;
 }
 
 }  // namespace
@@ -226,9 +245,11 @@ bool peekMessage(Message* message, bool remove) {
   if (!model.posted.empty()) {
     *message = model.posted.front();
     if (remove) model.posted.pop_front();
-    return true;
+  } else if (!backend().nextEvent(message, remove)) {
+    return false;
   }
-  return backend().nextEvent(message, remove);
+  if (remove) noteKey(*message);
+  return true;
 }
 
 bool getMessage(Message* message) {
@@ -257,8 +278,15 @@ LResult dispatchMessage(const Message* message) {
 }
 
 int16_t getKeyState(int virtualKey) {
-  (void)virtualKey;
-  return 0;
+  trace("getKeyState 0x%x", virtualKey);
+  bool down = false;
+  if (virtualKey == VK_SHIFT)
+    down = model.keysDown[kLeftShift] || model.keysDown[kRightShift];
+  else if (virtualKey == VK_CONTROL)
+    down = model.keysDown[kLeftControl] || model.keysDown[kRightControl];
+  else if (virtualKey > 0 && virtualKey <= 0xFF)
+    down = model.keysDown[virtualKey];
+  return down ? static_cast<int16_t>(0xFF80) : 0;  // the high bit: down
 }
 
 uint32_t tickCount() { return model.tickSource ? model.tickSource() : backend().ticks(); }

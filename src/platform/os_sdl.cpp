@@ -5,8 +5,9 @@
 // the desktop's own resolution, and the program draws into an off-screen picture of the size it
 // asked for, which every swap shows scaled to fit with black bars (scaled_presenter.h). Only where
 // the GL driver has no framebuffer objects does full screen switch the display's mode as of old;
-// SDL gives the desktop mode back when that window leaves full screen or is destroyed. SDL keeps
-// the screen saver off while its video subsystem runs.
+// SDL gives the desktop mode back when that window leaves full screen or is destroyed. A
+// resizable captioned window shows its picture the same way, scaled into whatever size the user
+// gives it. SDL keeps the screen saver off while its video subsystem runs.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -18,6 +19,7 @@
 #include "faults.h"
 #include "os_core.h"
 #include "scaled_presenter.h"
+#include "sdl_keys.h"
 
 namespace os {
 namespace {
@@ -34,9 +36,11 @@ struct SdlState {
   SDL_DisplayMode switchMode{};
   int framebufferObjects = -1;  // whether the GL driver has them: -1 not asked yet, 0 no, 1 yes
 
-  // The window that shows a scaled picture (0: none), the picture's size and colour depth, and
-  // the context that holds the picture.
+  // The window that shows a scaled picture (0: none), whether the user may resize it (a captioned
+  // window, shown again at once when resized or uncovered), the picture's size and colour depth,
+  // and the context that holds the picture.
   WindowHandle scaledWindow = 0;
+  bool scaledResizable = false;
   int scaledWidth = 0, scaledHeight = 0;
   int scaledColorBits = 32;
   void* scaledContext = nullptr;
@@ -122,14 +126,6 @@ int pointerDisplay() {
   return 0;
 }
 
-uintptr_t virtualKey(SDL_Keycode key) {
-  if (key == SDLK_ESCAPE) return VK_ESCAPE;
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<uintptr_t>(key - SDLK_a + 'A');
-  if ((key >= SDLK_0 && key <= SDLK_9) || key == SDLK_SPACE || key == SDLK_RETURN) return key;
-  if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<uintptr_t>(0x70 + key - SDLK_F1);
-  return static_cast<uintptr_t>(key & 0xFF);
-}
-
 // The message an SDL event stands for. Events the callers have no use for become WM_NULL messages,
 // which still count as the frame's one message and go to the default procedure.
 Message toMessage(const SDL_Event& event) {
@@ -137,10 +133,7 @@ Message toMessage(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      m.window = handleOf(event.key.windowID);
-      m.message = event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP;
-      m.wParam = virtualKey(event.key.keysym.sym);
-      m.lParam = event.key.repeat ? (1 << 30) : 0;
+      m = keyMessage(event.key, handleOf(event.key.windowID));
       break;
     case SDL_TEXTINPUT:
       m.window = handleOf(event.text.windowID);
@@ -221,6 +214,11 @@ class SdlBackend final : public Backend {
     const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
     const Fullscreen fullscreen = captioned ? Fullscreen::Off : sdl.fullscreen;
     if (!captioned) flags |= SDL_WINDOW_BORDERLESS;
+    // A resizable window shows its picture scaled, which takes framebuffer objects and the one
+    // presenter: without them, or while another window uses it, the window keeps its size.
+    const bool resizable = captioned && (style & WS_THICKFRAME) && sdl.scaledWindow == 0 &&
+                           haveFramebufferObjects();
+    if (resizable) flags |= SDL_WINDOW_RESIZABLE;
     // A popup-style window asked to go "where the system likes" lands in the top-left corner.
     int px = x == CW_USEDEFAULT ? 0 : x;
     int py = y == CW_USEDEFAULT ? 0 : y;
@@ -242,8 +240,9 @@ class SdlBackend final : public Backend {
     if (fullscreen == Fullscreen::ModeSwitch) SDL_SetWindowDisplayMode(w, &sdl.switchMode);
     if (sdl.windows.size() <= window) sdl.windows.resize(window + 1, nullptr);
     sdl.windows[window] = w;
-    if (fullscreen == Fullscreen::Scaled) {
+    if (fullscreen == Fullscreen::Scaled || resizable) {
       sdl.scaledWindow = window;
+      sdl.scaledResizable = resizable;
       sdl.scaledWidth = width;
       sdl.scaledHeight = height;
     }
@@ -252,6 +251,11 @@ class SdlBackend final : public Backend {
 
   void showSurface(WindowHandle window) override { SDL_ShowWindow(sdl.windows[window]); }
 
+  void setTitle(WindowHandle window, const char* title) override {
+    SDL_SetWindowTitle(sdl.windows[window], title);
+    setX11Title(sdl.windows[window], title);
+  }
+
   void destroySurface(WindowHandle window) override {
     SDL_Window* w = sdl.windows[window];
     // The rest of a frame may still draw after the window is closed: with no context current those
@@ -259,7 +263,10 @@ class SdlBackend final : public Backend {
     if (SDL_GL_GetCurrentWindow() == w) SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_DestroyWindow(w);
     sdl.windows[window] = nullptr;
-    if (window == sdl.scaledWindow) sdl.scaledWindow = 0;
+    if (window == sdl.scaledWindow) {
+      sdl.scaledWindow = 0;
+      sdl.scaledResizable = false;
+    }
   }
 
   // A scaled window's drawable, for the program, is its picture.
@@ -337,6 +344,9 @@ class SdlBackend final : public Backend {
     if (SDL_PeepEvents(&event, 1, remove ? SDL_GETEVENT : SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1)
       return false;
     *message = toMessage(event);
+    if (remove && event.type == SDL_WINDOWEVENT && message->window == sdl.scaledWindow && sdl.scaledResizable &&
+        (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED))
+      showPictureAgain();
     return true;
   }
 
@@ -348,6 +358,21 @@ class SdlBackend final : public Backend {
 
   uint32_t ticks() override { return SDL_GetTicks(); }
   void quit() override { SDL_Quit(); }
+
+ private:
+  // A resizable window resized or uncovered: the last picture swapped, scaled to the window's new
+  // size at once, whether or not the program is drawing frames. Messages are taken between frames,
+  // so the picture holds a finished frame. Only with the picture's context current.
+  void showPictureAgain() {
+    if (!sdl.presenter.active() || SDL_GL_GetCurrentContext() != sdl.scaledContext) return;
+    SDL_Window* w = sdl.windows[sdl.scaledWindow];
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(w, &windowWidth, &windowHeight);
+    if (windowWidth <= 0 || windowHeight <= 0) return;
+    sdl.presenter.present(windowWidth, windowHeight);
+    SDL_GL_SwapWindow(w);
+    sdl.presenter.resume();
+  }
 };
 
 }  // namespace

@@ -136,6 +136,18 @@ TEST_F(OsCoreTest, ContextsAreNumberedAndGoOnce) {
   EXPECT_EQ(os::createContext(dc), 0u);
 }
 
+TEST_F(OsCoreTest, TitlesReachOnlyLiveWindows) {
+  const os::WindowHandle window = os::createWindow(
+      0, "model", "t", os::WS_CAPTION | os::WS_SYSMENU | os::WS_THICKFRAME | os::WS_VISIBLE, 0, 0, 64, 48);
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(os::setWindowText(window, "0:01.250 title paused"));
+  EXPECT_TRUE(os::setWindowText(window, nullptr));
+  EXPECT_TRUE(fakeos::called("setWindowText 1 0:01.250 title paused"));
+  EXPECT_FALSE(os::setWindowText(0, "x"));
+  os::destroyWindow(window);
+  EXPECT_FALSE(os::setWindowText(window, "x"));
+}
+
 TEST_F(OsCoreTest, CursorCounterShowsFromZeroUp) {
   EXPECT_EQ(os::showCursor(false), -1);
   EXPECT_EQ(os::showCursor(false), -2);

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A resizable window on a real X server: resized by the user, it shows its 160 x 120 picture scaled
+# with the shape kept and black bars, while drawing and while not (then from the resize alone);
+# the program keeps drawing and reading 160 x 120. Also its keys and title on the real system.
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/lib.sh"
+work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+start_xvfb 640x480x24
+( cd "$work" && exec "$RESIZABLE_WINDOW" >"$work/out" 2>"$work/stderr" ) &
+pid=$!
+wait_named "resizable test"
+
+# wait_out LINE: waits until the program has printed that line.
+wait_out() {
+  for _ in $(seq 100); do
+    grep -qx "$1" "$work/out" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before '$1': $(cat "$work/out" "$work/stderr")"
+    sleep 0.1
+  done
+  fail "no '$1' in: $(cat "$work/out")"
+}
+
+# resize_to W H: resizes the window and waits until the server has it at that size.
+resize_to() {
+  xdotool windowsize "$wid" "$1" "$2"
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && { sleep 0.5; return 0; }
+    sleep 0.1
+  done
+  fail "the window is ${WIDTH}x$HEIGHT, not $1x$2"
+}
+
+# expect_colour NAME X Y R,G,B: the mean colour of 5 x 5 window pixels around (X, Y).
+expect_colour() {
+  got=$(pixel $((X + $2 - 2)) $((Y + $3 - 2)) 5 5)
+  [ "$got" = "$4" ] || fail "$1 at $2,$3 of the ${WIDTH}x$HEIGHT window is $got, not $4"
+}
+red=255,0,0 green=0,255,0 black=0,0,0
+
+wait_out "drawable 160x120"
+# 400 x 100: the picture is 133 x 100 at x 133, bars left and right.
+resize_to 400 100
+expect_colour "left bar" 60 50 $black
+expect_colour "picture's left half" 166 50 $red
+expect_colour "picture's right half" 233 50 $green
+expect_colour "right bar" 330 50 $black
+
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --delay 50 shift+Left ctrl+Right Right t
+for line in "key 0x10 shift 1 control 0" "key 0x25 shift 1 control 0" "key 0x11 shift 0 control 1" \
+            "key 0x27 shift 0 control 1" "key 0x27 shift 0 control 0" "key 0x54 shift 0 control 0"; do
+  wait_out "$line"
+done
+wait_named retitled
+
+# Drawing stops; the resize alone shows the picture at the new size. 100 x 400: the picture is
+# 100 x 75 at y 162, bars above and below.
+xdotool key p
+wait_out "drawing stopped"
+resize_to 100 400
+expect_colour "top bar" 50 80 $black
+expect_colour "picture's left half" 25 200 $red
+expect_colour "picture's right half" 75 200 $green
+expect_colour "bottom bar" 50 320 $black
+
+xdotool key Escape
+wait_exit 10
+[ "$status" = 0 ] || fail "exit status $status: $(cat "$work/stderr")"
+[ "$(grep '^drawable' "$work/out" | sort -u)" = "drawable 160x120" ] ||
+  fail "the drawable changed size: $(grep '^drawable' "$work/out")"
