@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The viewer as a maker uses it, on a private Xvfb: start at a scene's name, pause, seek with the
+# keys, and compare the frame shown with the capture tool's frame at the same moment; then reload
+# after a picture of the data folder was replaced (the frame changes) and after it was broken (the
+# session goes on and says which file failed).
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"; rm -rf "$work"' EXIT
+pid=
+start_xvfb 1280x1024x24
+export SDL_AUDIODRIVER=dummy
+size=320x240
+
+with_data
+( cd "$work" && exec env --default-signal=INT,TERM,HUP VIREOLUX_VIEW_GRAB="$work/grab" \
+    "$VIEW" --data "$work/data" --size "$size" --at "flare field" --mute 2>"$work/stderr" ) &
+pid=$!
+for _ in $(seq 600); do
+  wid=$(xdotool search --onlyvisible --class vireolux 2>/dev/null | head -n 1)
+  [ -n "$wid" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the viewer ended before its window showed: $(cat "$work/stderr")"
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no viewer window within 60 s"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+keys() { xdotool windowfocus --sync "$wid" 2>/dev/null; xdotool key --delay 30 "$@"; }
+# wait_grab MS: waits for the picture the viewer drew, paused, at MS.
+wait_grab() {
+  for _ in $(seq 300); do
+    [ -s "$work/grab-$1.ppm" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the viewer ended: $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  fail "no frame at $1 ms within 30 s; stderr: $(cat "$work/stderr")"
+}
+title() { xdotool getwindowname "$wid"; }
+differing() { compare -metric AE "$1" "$2" null: 2>&1; }
+
+# Paused wherever the show had got to, then to the flare field's start from the show's start, and
+# 1 s and 11 s into it: each sought frame must be the one the capture tool draws there.
+keys space Home Next Next Next Right
+wait_grab 38364
+keys shift+Right
+wait_grab 48364
+title | grep -q '^0:48\.364 — flare field — .* — paused, muted$' || fail "title: $(title)"
+for ms in 38364 48364; do
+  ( unset DISPLAY; "$CAPTURE" --data "$work/data" --size "$size" --frame "$ms" --out "$work/capture-$ms.png" --quiet ) ||
+    fail "capture failed"
+  n=$(differing "$work/grab-$ms.ppm" "$work/capture-$ms.png")
+  echo "$ms ms: $n pixels differ from the captured frame"
+  [ "$n" = 0 ] || fail "the viewer's frame at $ms ms differs from the capture's in $n pixels"
+done
+
+# Another picture in place of the flares': after R the same moment looks different.
+cp "$work/grab-48364.ppm" "$work/before.ppm"
+cp "$work/data/intro2.hwl" "$work/data/flare.hwl"
+rm "$work/grab-48364.ppm"
+keys r
+wait_grab 48364
+grep -q 'reloaded' "$work/stderr" || fail "no reload reported: $(cat "$work/stderr")"
+n=$(differing "$work/before.ppm" "$work/grab-48364.ppm")
+[ "$n" -gt 1000 ] || fail "the frame after the reload differs in only $n pixels"
+
+# A broken picture: the reload fails, says which file, and the session goes on with what it had.
+head -c 200 "$work/data/intro2.hwl" >"$work/data/flare.hwl"
+cp "$work/grab-48364.ppm" "$work/reloaded.ppm"
+keys r
+for _ in $(seq 100); do grep -q 'reload failed' "$work/stderr" && break; sleep 0.1; done
+grep -q 'vireolux-view: reload failed: .*flare\.hwl' "$work/stderr" || fail "no failure naming the file: $(cat "$work/stderr")"
+for _ in $(seq 50); do title | grep -q 'reload failed: .*flare\.hwl' && break; sleep 0.1; done
+title | grep -q 'reload failed: .*flare\.hwl' || fail "title: $(title)"
+keys Left
+wait_grab 47364
+keys Right
+wait_grab 48364
+n=$(differing "$work/reloaded.ppm" "$work/grab-48364.ppm")
+[ "$n" = 0 ] || fail "after the failed reload the frame changed in $n pixels"
+
+keys q
+wait_exit 20
+[ "$status" = 0 ] || fail "exit status $status; stderr: $(cat "$work/stderr")"
+[ ! -e "$work/error.txt" ] || fail "error.txt written"
