@@ -1,9 +1,9 @@
+#include "controller.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "controller.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ struct Frame {
 };
 
 struct Script {
-  const char* name;
+  const char* id;    // the test's name
+  const char* name;  // what it shows
   int32_t startMs;
   LoopKind loop;
   int32_t loopFrom, loopTo;
@@ -48,7 +49,8 @@ std::string flags(const FramePlan& p, const ViewController& c) {
 }
 
 const Script kScripts[] = {
-    {"the picture follows the wall clock from the start; pause keeps the time, resume moves the music",
+    {"PauseAndResume",
+     "the picture follows the wall clock from the start; pause keeps the time, resume moves the music",
      37364, LoopKind::None, 0, 0,
      {{1000, {}, 37364, "RMD"},
       {1500, {}, 37864, "D"},
@@ -56,7 +58,8 @@ const Script kScripts[] = {
       {9000, {}, 37864, "p"},
       {9000, {kSpace}, 37864, "MD"},
       {9100, {}, 37964, "D"}}},
-    {"seeks clamp at 0 and at the end; the end pauses on the last frame, Space plays from the start",
+    {"ClampsAtBothEnds",
+     "seeks clamp at 0 and at the end; the end pauses on the last frame, Space plays from the start",
      500, LoopKind::None, 0, 0,
      {{0, {}, 500, "RMD"},
       {10, {kLeft}, 0, "RMD"},
@@ -68,15 +71,18 @@ const Script kScripts[] = {
       {70, {kShiftRight, kLeft, kLeft, kLeft}, 7000, "RMD"},  // keys of one frame: one seek
       {80, {kHome}, 0, "RMD"},
       {90, {}, 10, "D"}}},
-    {"playing into the end draws 175900 once and holds", 175800, LoopKind::None, 0, 0,
+    {"HoldsAtTheEnd",
+     "playing into the end draws 175900 once and holds",
+     175800, LoopKind::None, 0, 0,
      {{0, {}, 175800, "RMD"},
       {150, {}, 175900, "Dp"},
       {400, {}, 175900, "p"},
       {500, {kRight}, 175900, "RMDp"},
       {600, {kSpace}, 0, "RMD"},
       {700, {}, 100, "D"}}},
-    {"Page Up/Down land on scene starts; Page Up early in a scene goes one further back", 40000,
-     LoopKind::None, 0, 0,
+    {"PageUpAndDown",
+     "Page Up/Down land on scene starts; Page Up early in a scene goes one further back",
+     40000, LoopKind::None, 0, 0,
      {{0, {}, 40000, "RMD"},
       {0, {kPageUp}, 37364, "RMD"},
       {500, {kPageUp}, 26673, "RMD"},
@@ -86,7 +92,9 @@ const Script kScripts[] = {
       {5000, {kPageUp}, 58679, "RMDp"},  // paused at 80081: within its first second
       {5100, {kRight, kRight, kPageUp}, 58679, "RMDp"},
       {5200, {kPageDown, kPageDown, kPageDown, kPageDown, kPageDown, kPageDown, kPageDown}, 175900, "RMDp"}}},
-    {"a scene loop wraps at the scene's end and follows seeks into other scenes", 58000, LoopKind::Scene, 0, 0,
+    {"SceneLoop",
+     "a scene loop wraps at the scene's end and follows seeks into other scenes",
+     58000, LoopKind::Scene, 0, 0,
      {{0, {}, 58000, "RMDl"},
       {678, {}, 58678, "Dl"},
       {684, {}, 37364, "RMDl"},
@@ -95,17 +103,22 @@ const Script kScripts[] = {
       {700 + 21402, {}, 58679, "RMDl"},
       {30000, {kL}, 58679 + 30000 - 22102, "D"},
       {60000, {}, 58679 + 60000 - 22102, "D"}}},
-    {"the finale's loop wraps at the end of the show", 175000, LoopKind::Scene, 0, 0,
+    {"FinaleLoop",
+     "the finale's loop wraps at the end of the show",
+     175000, LoopKind::Scene, 0, 0,
      {{0, {}, 175000, "RMDl"}, {899, {}, 175899, "Dl"}, {900, {}, 165213, "RMDl"}}},
-    {"a FROM-TO loop keeps seeks inside it and wraps at TO", 40500, LoopKind::Range, 40000, 41000,
+    {"RangeLoop",
+     "a FROM-TO loop keeps seeks inside it and wraps at TO",
+     40500, LoopKind::Range, 40000, 41000,
      {{0, {}, 40500, "RMDl"},
       {10, {kRight}, 40999, "RMDl"},
       {11, {}, 40000, "RMDl"},
       {20, {kShiftLeft}, 40000, "RMDl"},
       {30, {kPageDown}, 40999, "RMDl"},
       {40, {kPageUp}, 40000, "RMDl"}}},
-    {"Ctrl steps one frame of the scene's 60 fps grid, pausing; forward within a scene draws on", 58600,
-     LoopKind::None, 0, 0,
+    {"CtrlSteps",
+     "Ctrl steps one frame of the scene's 60 fps grid, pausing; forward within a scene draws on",
+     58600, LoopKind::None, 0, 0,
      {{0, {}, 58600, "RMD"},
       {10, {kCtrlRight}, 58614, "Dp"},  // 37364 + floor(1275 * 1000 / 60)
       {20, {kCtrlRight}, 58630, "Dp"},
@@ -122,6 +135,7 @@ class ControllerScript : public testing::TestWithParam<Script> {};
 
 TEST_P(ControllerScript, KeysAndClockGiveTheseFrames) {
   const Script& s = GetParam();
+  SCOPED_TRACE(s.name);
   ViewController c;
   c.start(s.startMs, s.frames.front().now);
   if (s.loop == LoopKind::Scene) c.loopScene();
@@ -136,7 +150,10 @@ TEST_P(ControllerScript, KeysAndClockGiveTheseFrames) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ControllerScript, testing::ValuesIn(kScripts));
+INSTANTIATE_TEST_SUITE_P(Scripts, ControllerScript, testing::ValuesIn(kScripts),
+                         [](const testing::TestParamInfo<Script>& info) {
+                           return std::string(info.param.id);
+                         });
 
 TEST(ViewController, MuteReloadAndQuitAreRequestsTheLoopTakes) {
   ViewController c;
@@ -169,12 +186,14 @@ TEST(ViewController, TheClockWrapsLikeTheTickCounter) {
 }
 
 TEST(StepGrid, StepsLandOnEachScenesGridAndStayInTheShow) {
-  struct Case { int32_t ms, next, previous; };
+  struct Case {
+    int32_t ms, next, previous;
+  };
   const Case cases[] = {
       {0, 16, 0},
       {16, 33, 0},
       {17, 33, 16},
-      {9374, 9375, 9366},          // the title's last grid frame is 9366 (562 frames)
+      {9374, 9375, 9366},  // the title's last grid frame is 9366 (562 frames)
       {9375, 9391, 9366},
       {175899, 175900, 175896},  // 165213 + floor(641 * 1000 / 60)
       {175900, 175900, 175896},
@@ -187,9 +206,11 @@ TEST(StepGrid, StepsLandOnEachScenesGridAndStayInTheShow) {
 
 TEST(ViewTitle, TimeSceneRateAndStates) {
   EXPECT_EQ(viewTitle(38364, 59.6, false, false, false, ""), "0:38.364 \u2014 flare field \u2014 60 fps");
-  EXPECT_EQ(viewTitle(0, 0, true, true, true, ""), "0:00.000 \u2014 title \u2014 0 fps \u2014 paused, looping, muted");
-  EXPECT_EQ(viewTitle(175900, 12.4, false, true, false, "reload failed: data/flare.hwl: too short"),
-            "2:55.900 \u2014 finale \u2014 12 fps \u2014 looping \u2014 reload failed: data/flare.hwl: too short");
+  EXPECT_EQ(viewTitle(0, 0, true, true, true, ""),
+            "0:00.000 \u2014 title \u2014 0 fps \u2014 paused, looping, muted");
+  EXPECT_EQ(
+      viewTitle(175900, 12.4, false, true, false, "reload failed: data/flare.hwl: too short"),
+      "2:55.900 \u2014 finale \u2014 12 fps \u2014 looping \u2014 reload failed: data/flare.hwl: too short");
 }
 
 }  // namespace

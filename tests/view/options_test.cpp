@@ -1,10 +1,11 @@
+#include "options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "demo_script.h"
-#include "options.h"
 #include "show_time.h"
 
 namespace {
@@ -17,17 +18,22 @@ bool parse(std::vector<std::string> args, ViewOptions& o, std::string& error) {
 }
 
 TEST(ShowTime, ReadsMillisecondsClockTimesAndSceneNames) {
-  struct Case { const char* text; int32_t ms; };
-  const Case good[] = {{"0", 0},           {"38364", 38364},        {"175900", 175900}, {"0:38.364", 38364},
-                       {"2:55.900", 175900}, {"1:05", 65000},        {"0:01.5", 1500},   {"0:01.05", 1050},
-                       {"title", 0},        {"flare field", 37364},  {"finale", 165213}};
+  struct Case {
+    const char* text;
+    int32_t ms;
+  };
+  const Case good[] = {
+      {"0", 0},          {"38364", 38364}, {"175900", 175900}, {"0:38.364", 38364}, {"2:55.900", 175900},
+      {"1:05", 65000},   {"0:01.5", 1500}, {"0:01.05", 1050},  {"title", 0},        {"flare field", 37364},
+      {"finale", 165213}};
   for (const Case& c : good) {
     int32_t ms = -1;
     EXPECT_TRUE(parseShowTime(c.text, ms)) << c.text;
     EXPECT_EQ(ms, c.ms) << c.text;
   }
-  const char* const bad[] = {"", "-1", "175901", "2:55.901", "3:00", "0:60", "0:5", "1:05.", "1:05.1234",
-                             "0:38,364", "1.5", "Flare Field", "flare  field", "12ms", ":30"};
+  const char* const bad[] = {"",     "-1",          "175901",       "2:55.901",  "3:00",
+                             "0:60", "0:5",         "1:05.",        "1:05.1234", "0:38,364",
+                             "1.5",  "Flare Field", "flare  field", "12ms",      ":30"};
   for (const char* text : bad) {
     int32_t ms = 7;
     EXPECT_FALSE(parseShowTime(text, ms)) << text;
@@ -64,8 +70,8 @@ TEST(ViewOptions, ReadsTheCommandLine) {
   EXPECT_FALSE(d.mute);
 
   ViewOptions o;
-  ASSERT_TRUE(parse({"--data", "d", "--size", "320x240", "--at", "0:40.000", "--loop", "flare field", "--mute"}, o,
-                    error))
+  ASSERT_TRUE(parse(
+      {"--data", "d", "--size", "320x240", "--at", "0:40.000", "--loop", "flare field", "--mute"}, o, error))
       << error;
   EXPECT_EQ(o.dataDir, "d");
   EXPECT_EQ(o.width, 320);

@@ -62,7 +62,9 @@ int32_t ViewController::clampToLoop(int32_t ms) const {
   return std::clamp(ms, loopFromMs_, loopEndMs_ - 1);
 }
 
-int32_t ViewController::base() const { return pending_ == Pending::Seek || pending_ == Pending::Step ? pendingMs_ : current_; }
+int32_t ViewController::base() const {
+  return pending_ == Pending::Seek || pending_ == Pending::Step ? pendingMs_ : current_;
+}
 
 void ViewController::seekTo(int32_t targetMs) {
   pendingMs_ = clampToLoop(clampToShow(targetMs));
@@ -119,8 +121,10 @@ void ViewController::press(const KeyPress& key, uint32_t nowMs) {
       seekTo(0);
       break;
     case ViewKey::Loop:
-      if (loop_ != LoopKind::None) loop_ = LoopKind::None;
-      else loopScene();
+      if (loop_ != LoopKind::None)
+        loop_ = LoopKind::None;
+      else
+        loopScene();
       break;
     case ViewKey::Mute:
       muted_ = !muted_;
@@ -193,7 +197,8 @@ bool ViewController::takeReloadRequest() {
   return r;
 }
 
-std::string viewTitle(int32_t showMs, double fps, bool paused, bool looping, bool muted, const std::string& note) {
+std::string viewTitle(int32_t showMs, double fps, bool paused, bool looping, bool muted,
+                      const std::string& note) {
   std::string title = formatShowTime(showMs) + " \u2014 " + sceneName(sceneAt(showMs)) + " \u2014 " +
                       std::to_string(static_cast<int>(std::lround(fps))) + " fps";
   std::string states;

@@ -26,7 +26,18 @@
 
 #include "options.h"
 
-enum class ViewKey { PlayPause, Back, Forward, PreviousScene, NextScene, ShowStart, Loop, Mute, Reload, Quit };
+enum class ViewKey {
+  PlayPause,
+  Back,
+  Forward,
+  PreviousScene,
+  NextScene,
+  ShowStart,
+  Loop,
+  Mute,
+  Reload,
+  Quit
+};
 
 struct KeyPress {
   ViewKey key;
@@ -48,7 +59,7 @@ class ViewController {
  public:
   // Plays from showMs (the first frame is a seek there).
   void start(int32_t showMs, uint32_t nowMs);
-  void loopScene();                            // the scene being shown, from its start to its end
+  void loopScene();                              // the scene being shown, from its start to its end
   void loopRange(int32_t fromMs, int32_t toMs);  // from fromMs up to, not including, toMs
   void press(const KeyPress& key, uint32_t nowMs);
   FramePlan nextFrame(uint32_t nowMs);
@@ -93,4 +104,5 @@ int32_t previousStepMs(int32_t ms);
 
 // "m:ss.mmm — scene — NN fps — paused, looping, muted" (states that hold, in that order), with
 // `note` (a reload's error) after them.
-std::string viewTitle(int32_t showMs, double fps, bool paused, bool looping, bool muted, const std::string& note);
+std::string viewTitle(int32_t showMs, double fps, bool paused, bool looping, bool muted,
+                      const std::string& note);

@@ -74,17 +74,37 @@ bool viewKey(const os::Message& m, KeyPress& key) {
   key.shift = os::getKeyState(os::VK_SHIFT) < 0;
   key.ctrl = os::getKeyState(os::VK_CONTROL) < 0;
   switch (m.wParam) {
-    case os::VK_SPACE: key.key = ViewKey::PlayPause; return !repeat;
-    case os::VK_LEFT: key.key = ViewKey::Back; return true;
-    case os::VK_RIGHT: key.key = ViewKey::Forward; return true;
-    case os::VK_PRIOR: key.key = ViewKey::PreviousScene; return true;
-    case os::VK_NEXT: key.key = ViewKey::NextScene; return true;
-    case os::VK_HOME: key.key = ViewKey::ShowStart; return true;
-    case 'L': key.key = ViewKey::Loop; return !repeat;
-    case 'M': key.key = ViewKey::Mute; return !repeat;
-    case 'R': key.key = ViewKey::Reload; return !repeat;
+    case os::VK_SPACE:
+      key.key = ViewKey::PlayPause;
+      return !repeat;
+    case os::VK_LEFT:
+      key.key = ViewKey::Back;
+      return true;
+    case os::VK_RIGHT:
+      key.key = ViewKey::Forward;
+      return true;
+    case os::VK_PRIOR:
+      key.key = ViewKey::PreviousScene;
+      return true;
+    case os::VK_NEXT:
+      key.key = ViewKey::NextScene;
+      return true;
+    case os::VK_HOME:
+      key.key = ViewKey::ShowStart;
+      return true;
+    case 'L':
+      key.key = ViewKey::Loop;
+      return !repeat;
+    case 'M':
+      key.key = ViewKey::Mute;
+      return !repeat;
+    case 'R':
+      key.key = ViewKey::Reload;
+      return !repeat;
     case 'Q':
-    case os::VK_ESCAPE: key.key = ViewKey::Quit; return true;
+    case os::VK_ESCAPE:
+      key.key = ViewKey::Quit;
+      return true;
   }
   return false;
 }
@@ -141,7 +161,8 @@ struct SyncProbe {
     const int32_t position = musicPositionMs();
     if (position >= 0)
       std::fprintf(stderr, "vireolux-view: %s after the seek: sound %+d ms from the picture (%s)\n",
-                   checks == 0 ? "right" : "0.5 s", position - c.showMs(), formatShowTime(c.showMs()).c_str());
+                   checks == 0 ? "right" : "0.5 s", position - c.showMs(),
+                   formatShowTime(c.showMs()).c_str());
     ++checks;
   }
 };
@@ -210,8 +231,8 @@ int runViewer(const ViewOptions& options) {
     const std::string states = std::to_string(controller.paused()) + std::to_string(controller.looping()) +
                                std::to_string(muted) + note;
     if (states != shownStates || (plan.draw && now - titleTick >= 100)) {
-      const std::string title =
-          viewTitle(controller.showMs(), meter.rate(now), controller.paused(), controller.looping(), muted, note);
+      const std::string title = viewTitle(controller.showMs(), meter.rate(now), controller.paused(),
+                                          controller.looping(), muted, note);
       os::setWindowText(displayState.window, title.c_str());
       shownStates = states;
       titleTick = now;
@@ -233,7 +254,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vireolux-view: %s\n%s", error.c_str(), viewUsage());
     return 64;  // the usage error of every tool
   }
-  if (const char* prefix = std::getenv("VIREOLUX_VIEW_GRAB")) grab.prefix = std::filesystem::absolute(prefix).string();
+  if (const char* prefix = std::getenv("VIREOLUX_VIEW_GRAB"))
+    grab.prefix = std::filesystem::absolute(prefix).string();
   if (!enterWorkFolder(options.dataDir, error, "vireolux-view")) {
     std::fprintf(stderr, "vireolux-view: %s\n", error.c_str());
     return 2;

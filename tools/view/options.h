@@ -8,7 +8,7 @@ enum class LoopKind { None, Scene, Range };
 
 struct ViewOptions {
   std::string dataDir = "data";
-  int width = 800;   // the picture; the window shows it scaled to whatever size it is given
+  int width = 800;  // the picture; the window shows it scaled to whatever size it is given
   int height = 600;
   int32_t atMs = 0;  // where the show starts
   LoopKind loop = LoopKind::None;
