@@ -11,6 +11,17 @@
 // where that cannot change the frame at targetMs. Works forwards and backwards, into the same
 // scene or another, any number of times. The caller then draws the frame at targetMs as usual
 // (clear, set elapsedMs, set-up, draw, swap, after-swap).
+// Takes note of the show's state as loading leaves it, which every seek starts again from (as a
+// fresh start of the program does). loadShow calls it as its last step.
+void rememberShowStart();
+
+// The first millisecond of the scene that `ms` falls in.
+int32_t sceneStartAt(int32_t ms);
+
+// Frame k of the grid of fpsNumerator/fpsDenominator frames a second that starts at `origin`:
+// origin + floor(k * 1000 * fpsDenominator / fpsNumerator).
+int32_t frameGridTime(int32_t origin, int64_t k, int64_t fpsNumerator, int64_t fpsDenominator);
+
 struct SeekReport {
   int frames = 0;       // frames stepped before targetMs
   double seconds = 0;   // wall time the stepping took

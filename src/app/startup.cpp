@@ -6,6 +6,7 @@
 #include "loading.h"
 #include "resources.h"
 #include "settings.h"
+#include "show_seek.h"
 #include "show_textures.h"
 #include "stop_signal.h"
 #include "timeline.h"
@@ -80,6 +81,7 @@ bool loadShow() {
     if (stopSignal() != 0) return false;
     runStep(step);
   }
+  rememberShowStart();
   return true;
 }
 

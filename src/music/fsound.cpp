@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <mpg123.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,11 +14,22 @@
 #include "faults.h"
 #include "files.h"
 
+using Clock = std::chrono::steady_clock;
+
 struct FSOUND_STREAM {
   mpg123_handle* decoder = nullptr;
   bool playing = false;
   bool ended = false;
   int64_t framesPlayed = 0;  // sample frames handed to the output
+  int64_t nextFrame = 0;     // the stream's frame the next decoded sample frame is
+  bool indexed = false;      // read through once: every frame's offset and the exact length known
+  bool paused = false;
+  bool muted = false;
+  // The sound being heard: from frame `heardFrom` at `heardSince`, advancing in real time by at
+  // most `heardAhead` frames (the frames last handed to the output).
+  int64_t heardFrom = 0;
+  int64_t heardAhead = 0;
+  Clock::time_point heardSince{};
 };
 
 namespace {
@@ -75,17 +88,44 @@ size_t decode(FSOUND_STREAM* stream, uint8_t* out, size_t bytes) {
     if (result == MPG123_NEW_FORMAT) continue;
     if (result != MPG123_OK) stream->ended = true;  // end of file or a damaged frame: silence
   }
+  stream->nextFrame += static_cast<int64_t>(filled / 4);
   return filled;
 }
 
+// The frame being heard at `now` (with the lock held).
+int64_t heardFrame(const FSOUND_STREAM* stream, Clock::time_point now) {
+  if (stream->paused || stream->heardAhead == 0) return stream->heardFrom;
+  const int64_t elapsed =
+      std::chrono::duration_cast<std::chrono::microseconds>(now - stream->heardSince).count() * lib.mixRate / 1000000;
+  return stream->heardFrom + std::clamp<int64_t>(elapsed, 0, stream->heardAhead);
+}
+
+// Moves the decoder to `frame` (with the lock held); what it had decoded ahead is dropped. The
+// heard sound stands at `frame` until the output takes the next frames.
+bool moveTo(FSOUND_STREAM* stream, int64_t frame) {
+  const off_t landed = mpg123_seek(stream->decoder, static_cast<off_t>(frame), SEEK_SET);
+  if (landed < 0) return false;
+  stream->nextFrame = landed;
+  stream->ended = false;
+  stream->heardFrom = landed;
+  stream->heardAhead = 0;
+  return true;
+}
+
 // Runs on SDL's audio thread: decodes straight into the output buffer, silence after the end.
+// The output plays the buffer from the moment it takes it, so the sound heard starts there.
 void mix(void*, Uint8* out, int bytes) {
   std::memset(out, 0, static_cast<size_t>(bytes));
   std::lock_guard<std::mutex> guard(lib.lock);
   FSOUND_STREAM* stream = lib.playing;
-  if (!stream || !stream->playing) return;
-  decode(stream, out, static_cast<size_t>(bytes));
+  if (!stream || !stream->playing || stream->paused) return;
+  const int64_t from = stream->nextFrame;
+  const size_t decoded = decode(stream, out, static_cast<size_t>(bytes));
+  if (stream->muted) std::memset(out, 0, decoded);
   stream->framesPlayed += bytes / 4;
+  stream->heardFrom = from;
+  stream->heardAhead = static_cast<int64_t>(decoded / 4);
+  stream->heardSince = Clock::now();
 }
 
 }  // namespace
@@ -239,4 +279,51 @@ int fsoundStreamRead(FSOUND_STREAM* stream, int16_t* out, int frames) {
 int64_t fsoundStreamPositionMs(const FSOUND_STREAM* stream) {
   std::lock_guard<std::mutex> guard(lib.lock);
   return stream ? stream->framesPlayed * 1000 / lib.mixRate : 0;
+}
+
+int fsoundMixRate() { return lib.mixRate; }
+
+int64_t fsoundStreamLength(FSOUND_STREAM* stream) {
+  if (!stream) return -1;
+  std::lock_guard<std::mutex> guard(lib.lock);
+  if (!stream->indexed) {
+    // Reads the file's frame headers through once (no decoding) and goes back to where it was.
+    if (mpg123_scan(stream->decoder) != MPG123_OK) return -1;
+    stream->indexed = true;
+  }
+  const off_t length = mpg123_length(stream->decoder);
+  return length < 0 ? -1 : static_cast<int64_t>(length);
+}
+
+int64_t fsoundStreamSeek(FSOUND_STREAM* stream, int64_t frame) {
+  const int64_t length = fsoundStreamLength(stream);
+  if (length < 0) return -1;
+  std::lock_guard<std::mutex> guard(lib.lock);
+  if (!moveTo(stream, std::clamp<int64_t>(frame, 0, length))) return -1;
+  return stream->nextFrame;
+}
+
+void fsoundStreamSetPaused(FSOUND_STREAM* stream, bool paused) {
+  if (!stream) return;
+  std::lock_guard<std::mutex> guard(lib.lock);
+  if (paused == stream->paused) return;
+  if (paused) {
+    // The sound stops where it is heard now; what was decoded beyond it comes again on resuming.
+    const int64_t heard = heardFrame(stream, Clock::now());
+    if (heard != stream->nextFrame && !moveTo(stream, heard)) stream->heardFrom = heard;
+    stream->heardAhead = 0;
+  }
+  stream->paused = paused;
+}
+
+void fsoundStreamSetMuted(FSOUND_STREAM* stream, bool muted) {
+  if (!stream) return;
+  std::lock_guard<std::mutex> guard(lib.lock);
+  stream->muted = muted;
+}
+
+int64_t fsoundStreamHeardFrame(const FSOUND_STREAM* stream) {
+  if (!stream) return -1;
+  std::lock_guard<std::mutex> guard(lib.lock);
+  return heardFrame(stream, Clock::now());
 }

@@ -55,5 +55,26 @@ int fsoundStreamRead(FSOUND_STREAM* stream, int16_t* out, int frames);
 // For tests and the offline renderer: milliseconds of the stream played so far.
 int64_t fsoundStreamPositionMs(const FSOUND_STREAM* stream);
 
+// Control of a stream for the viewer. Positions are sample frames of the output's rate from the
+// stream's start. Every call is safe while the output thread plays the stream.
+int fsoundMixRate();  // the output's rate, in frames a second
+// The stream's exact length in frames, -1 on error. The first call reads the file through once
+// to index its frames (only the frame headers, no decoding).
+int64_t fsoundStreamLength(FSOUND_STREAM* stream);
+// Moves the stream to `frame`, clamped to 0 and the length: the frames read or played next are
+// exactly those a read from the start gives there. What was decoded ahead is dropped; a playing
+// stream is heard at `frame` from the output's next buffer on. Returns the frame it is at, -1 on
+// error (the stream stays where it was).
+int64_t fsoundStreamSeek(FSOUND_STREAM* stream, int64_t frame);
+// Paused, the output plays silence and the heard frame stands still; the stream is moved back to
+// the frame heard at the pause, so resuming goes on from there.
+void fsoundStreamSetPaused(FSOUND_STREAM* stream, bool paused);
+// Muted, the stream plays on in silence.
+void fsoundStreamSetMuted(FSOUND_STREAM* stream, bool muted);
+// The frame of the sound being heard now: the first frame of the buffer the output took last,
+// advanced in real time over that buffer (frames decoded but not yet taken by the output do not
+// count). -1 for no stream.
+int64_t fsoundStreamHeardFrame(const FSOUND_STREAM* stream);
+
 // For tests: every call with its arguments is appended to `log` (nullptr stops it).
 void fsoundTrace(std::vector<std::string>* log);

@@ -1,5 +1,7 @@
 #include "music.h"
 
+#include <algorithm>
+
 #include "fatal.h"
 #include "fsound.h"
 
@@ -57,7 +59,18 @@ void stopMusic() {
 
 FSOUND_STREAM* musicStream() { return stream; }
 
-void seekMusic(int32_t ms) { (void)ms; }
-void pauseMusic(bool paused) { (void)paused; }
-void muteMusic(bool muted) { (void)muted; }
-int32_t musicPositionMs() { return stream ? 0 : -1; }
+// Positions in ms and in frames convert so that a seek to any ms reads back as that ms: a seek
+// goes to the first frame at or after it, a position is the ms it is in.
+void seekMusic(int32_t ms) {
+  if (!stream) return;
+  const int64_t rate = fsoundMixRate();
+  fsoundStreamSeek(stream, (std::max<int64_t>(ms, 0) * rate + 999) / 1000);
+}
+
+void pauseMusic(bool paused) { fsoundStreamSetPaused(stream, paused); }
+void muteMusic(bool muted) { fsoundStreamSetMuted(stream, muted); }
+
+int32_t musicPositionMs() {
+  if (!stream) return -1;
+  return static_cast<int32_t>(fsoundStreamHeardFrame(stream) * 1000 / fsoundMixRate());
+}

@@ -1,13 +1,13 @@
 // The music player: one MP3 stream started right before the show's clock and closed after it.
 #pragma once
 
+#include <cstdint>
+
 // Starts "fileName" on the audible output (music true) or the silent one; every failure is
 // FatalError("FMOD", soundErrorText(code)).
 void startMusic(const char* fileName, bool music);
 void stopMusic();
 const char* soundErrorText(int code);
-
-#include <cstdint>
 
 // Control of the playing stream, for the viewer. Each is harmless when no music is playing.
 // The stream jumps to `ms` (clamped to the stream's length); the next sound heard is the sound at

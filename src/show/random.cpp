@@ -13,3 +13,7 @@ int32_t randomInt(int32_t n) {
 }
 
 void resetRandom() { state = 0; }
+
+uint32_t randomPosition() { return state; }
+
+void setRandomPosition(uint32_t position) { state = position; }

@@ -10,3 +10,8 @@ int32_t randomInt(int32_t n);
 
 // Back to the state at program start (tests and the offline renderer, which replays the show).
 void resetRandom();
+
+// Where the sequence stands, and putting it back there: the next draws then repeat the ones that
+// followed that point.
+uint32_t randomPosition();
+void setRandomPosition(uint32_t position);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -196,6 +197,185 @@ TEST_F(MusicTest, StreamsAtOtherRatesAndInMonoKeepTheirPitch) {
   ASSERT_GT(periods, 100);
   EXPECT_NEAR(periods * 44100.0 / (last - first), 440, 2);
   EXPECT_EQ(pcm[2 * 1000], pcm[2 * 1000 + 1]);         // mono on both sides
+}
+
+// The soundtrack the show plays, from the built data folder.
+std::string soundtrack() {
+  const char* data = std::getenv("DATA_DIR");
+  return std::string(data ? data : "data") + "/ostravel.mp3";
+}
+
+// Every sample frame of the soundtrack, read from the start once (stereo, interleaved).
+const std::vector<int16_t>& wholeSoundtrack() {
+  static std::vector<int16_t> pcm;
+  if (pcm.empty()) {
+    const bool wasOpen = FSOUND_Init(44100, 16, 0);
+    FSOUND_STREAM* stream = FSOUND_Stream_OpenFile(soundtrack().c_str(), 43, 0);
+    if (!stream) return pcm;
+    std::vector<int16_t> chunk(2 * 65536);
+    while (const int frames = fsoundStreamRead(stream, chunk.data(), 65536))
+      pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + 2 * frames);
+    FSOUND_Stream_Close(stream);
+    if (wasOpen) FSOUND_Close();
+  }
+  return pcm;
+}
+
+class MusicSeekTest : public MusicTest {
+ protected:
+  void SetUp() override {
+    MusicTest::SetUp();
+    ASSERT_GT(wholeSoundtrack().size(), 2u * 44100 * 60) << soundtrack();
+  }
+  static int64_t totalFrames() { return static_cast<int64_t>(wholeSoundtrack().size() / 2); }
+  // The frames a read from the start gives at `frame`: `frames` of them or up to the end.
+  static std::vector<int16_t> expected(int64_t frame, int64_t frames) {
+    const auto& all = wholeSoundtrack();
+    const int64_t end = std::min(totalFrames(), frame + frames);
+    return {all.begin() + 2 * frame, all.begin() + 2 * end};
+  }
+};
+
+TEST_F(MusicSeekTest, ASeekReadsExactlyWhatAReadFromTheStartGivesThere) {
+  ASSERT_TRUE(FSOUND_Init(44100, 16, 0));
+  FSOUND_STREAM* stream = FSOUND_Stream_OpenFile(soundtrack().c_str(), 43, 0);
+  ASSERT_NE(stream, nullptr);
+  std::vector<int16_t> lead(2 * 5000);
+  ASSERT_EQ(fsoundStreamRead(stream, lead.data(), 5000), 5000);  // decoded ahead, then dropped
+  EXPECT_EQ(fsoundStreamLength(stream), totalFrames());
+  const int64_t last = totalFrames() - 44100;
+  struct Case {
+    int64_t to, landsOn;
+  };
+  const Case cases[] = {
+      {3'000'017, 3'000'017},  // forwards, mid-frame
+      {0, 0},
+      {1, 1},
+      {last, last},  // the last second
+      {1'234'567, 1'234'567},  // backwards
+      {totalFrames(), totalFrames()},
+      {totalFrames() + 99'999, totalFrames()},  // past the end: at the end
+      {-5, 0},
+  };
+  std::vector<int16_t> got(2 * 44100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    EXPECT_EQ(fsoundStreamSeek(stream, c.to), c.landsOn);
+    const int frames = fsoundStreamRead(stream, got.data(), 44100);
+    EXPECT_EQ(std::vector<int16_t>(got.begin(), got.begin() + 2 * frames), expected(c.landsOn, 44100));
+  }
+  FSOUND_Stream_Close(stream);
+}
+
+TEST_F(MusicTest, ControlsDoNothingWithoutMusic) {
+  seekMusic(1000);
+  pauseMusic(true);
+  muteMusic(true);
+  EXPECT_EQ(musicPositionMs(), -1);
+  EXPECT_EQ(fsoundStreamSeek(nullptr, 10), -1);
+  EXPECT_EQ(fsoundStreamHeardFrame(nullptr), -1);
+  startMusic("song.mp3", false);
+  stopMusic();
+  EXPECT_EQ(musicPositionMs(), -1);
+}
+
+// The position heard follows the clock from where a seek put it, stops at the end, and stands
+// still while paused. The new sound starts with the output's next buffer (1024 frames, 23 ms).
+TEST_F(MusicSeekTest, ThePositionFollowsTheClockFromASeekAndStandsWhilePaused) {
+  using Clock = std::chrono::steady_clock;
+  const int32_t length = static_cast<int32_t>(totalFrames() * 1000 / 44100);
+  startMusic(soundtrack().c_str(), false);
+  for (int32_t target : {90'000, 1'000, 0, length - 200}) {
+    SCOPED_TRACE(target);
+    seekMusic(target);
+    const Clock::time_point sought = Clock::now();
+    const int32_t at = musicPositionMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int32_t after = musicPositionMs();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sought).count();
+    EXPECT_GE(at, target);
+    EXPECT_LE(at, target + 30);
+    const int64_t expected = std::min<int64_t>(length, target + elapsed);
+    EXPECT_LE(after, expected + 2);
+    EXPECT_GE(after, expected - 60);  // a little late only where the machine is busy
+  }
+  seekMusic(40'000);
+  pauseMusic(true);
+  EXPECT_EQ(musicPositionMs(), 40'000);  // a seek reads back as the ms it went to
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  seekMusic(50'003);
+  EXPECT_EQ(musicPositionMs(), 50'003);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(musicPositionMs(), 50'003);
+  muteMusic(true);  // muted, it plays on
+  pauseMusic(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GT(musicPositionMs(), 50'003 + 200);
+  EXPECT_LT(musicPositionMs(), 50'003 + 400);
+  stopMusic();
+}
+
+// What the output is handed, written by SDL's disk driver: the soundtrack from the seek's frame
+// on, silence while paused or muted, and after a pause the sound goes on at the frame heard when
+// it stopped.
+TEST_F(MusicSeekTest, TheOutputGetsTheSoundOfTheNewPositionAndSilenceWhilePausedOrMuted) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", "out.raw");
+  const int64_t start = 60 * 44100, target = (int64_t{120'001} * 44100 + 999) / 1000;  // the first frame in ms 120 001
+  startMusic(soundtrack().c_str(), true);
+  seekMusic(60'000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pauseMusic(true);
+  const int64_t stopped = fsoundStreamHeardFrame(musicStream());
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  pauseMusic(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pauseMusic(true);
+  seekMusic(120'001);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  pauseMusic(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  muteMusic(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  stopMusic();
+
+  std::ifstream in("out.raw", std::ios::binary);
+  std::vector<int16_t> out;
+  int16_t sample;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) out.push_back(sample);
+  const auto& all = wholeSoundtrack();
+  const int64_t written = static_cast<int64_t>(out.size() / 2);
+  const auto silent = [](const std::vector<int16_t>& pcm, int64_t f) { return pcm[2 * f] == 0 && pcm[2 * f + 1] == 0; };
+  struct Match {
+    int64_t at, frames;
+  };
+  // From output frame `i`: skips silence, then counts the frames that equal the soundtrack's
+  // from `frame` on (past the soundtrack's own silent frames there).
+  const auto follow = [&](int64_t i, int64_t frame) {
+    while (i < written && silent(out, i)) ++i;
+    while (frame < totalFrames() && silent(all, frame)) ++frame;
+    Match m{i, 0};
+    while (i + m.frames < written && frame + m.frames < totalFrames() &&
+           out[2 * (i + m.frames)] == all[2 * (frame + m.frames)] &&
+           out[2 * (i + m.frames) + 1] == all[2 * (frame + m.frames) + 1])
+      ++m.frames;
+    return m;
+  };
+  // Before the first seek the output may have had the start of the soundtrack.
+  const auto first = std::search(out.begin(), out.end(), all.begin() + 2 * start, all.begin() + 2 * (start + 1024));
+  ASSERT_NE(first, out.end());
+  ASSERT_EQ((first - out.begin()) % 2, 0);
+  const Match played{(first - out.begin()) / 2, follow((first - out.begin()) / 2, start).frames};
+  EXPECT_GE(played.frames, stopped - start);  // unbroken up to where the pause stopped it
+  const Match resumed = follow(played.at + played.frames, stopped);
+  EXPECT_GE(resumed.at - (played.at + played.frames), 2 * 1024) << "silence while paused";
+  EXPECT_GE(resumed.frames, 4410) << "the sound goes on where it was heard at the pause";
+  const Match sought = follow(resumed.at + resumed.frames, target);
+  EXPECT_GE(sought.frames, 4410) << "after the seek, the sound of the new position and nothing else";
+  int64_t muted = 0;
+  for (int64_t f = sought.at + sought.frames; f < written; ++f) muted += silent(out, f);
+  EXPECT_EQ(muted, written - (sought.at + sought.frames)) << "silence while muted";
+  EXPECT_GE(muted, 2 * 1024);
 }
 
 TEST(SoundErrorText, CoversTheTableAndEverythingElse) {

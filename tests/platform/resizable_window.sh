@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # A resizable window on a real X server: resized by the user, it shows its 160 x 120 picture scaled
 # with the shape kept and black bars, while drawing and while not (then from the resize alone);
-# the program keeps drawing and reading 160 x 120. Also its keys and title on the real system.
+# the program keeps drawing and reading 160 x 120. Also its keys and title on the real system, and
+# that without framebuffer objects the window keeps its size.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
 work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 start_xvfb 640x480x24
-( cd "$work" && exec "$RESIZABLE_WINDOW" >"$work/out" 2>"$work/stderr" ) &
-pid=$!
-wait_named "resizable test"
+start() {
+  ( cd "$work" && exec env "$@" "$RESIZABLE_WINDOW" >"$work/out" 2>"$work/stderr" ) &
+  pid=$!
+  wait_named "resizable test"
+}
+# What the window asks of a window manager: a fixed size, or none.
+fixed_size() { xprop -id "$wid" WM_NORMAL_HINTS | grep -q 'program specified maximum size: 160 by 120'; }
+
+start VIREOLUX_FAULT=framebufferObjects
+fixed_size || fail "without framebuffer objects the window can be resized: $(xprop -id "$wid" WM_NORMAL_HINTS)"
+kill "$pid"; wait "$pid" 2>/dev/null
+
+start
+fixed_size && fail "the window cannot be resized: $(xprop -id "$wid" WM_NORMAL_HINTS)"
 
 # wait_out LINE: waits until the program has printed that line.
 wait_out() {

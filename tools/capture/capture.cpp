@@ -22,6 +22,7 @@
 #include "profile.h"
 #include "progress.h"
 #include "settings.h"
+#include "show_seek.h"
 #include "show_textures.h"
 #include "startup.h"
 #include "timeline.h"
@@ -32,7 +33,6 @@ namespace {
 struct Run {
   std::vector<uint32_t> ticks;  // elapsedMs of every frame, in order (startTick is 0)
   size_t nextTick = 0;
-  size_t firstCaptured = 0;     // frames before this one only rebuild the show's state
   size_t framesSwapped = 0;
   FrameWriter* writer = nullptr;
   Progress* progress = nullptr;
@@ -50,7 +50,7 @@ uint32_t virtualClock() {
 
 void takeFrame(os::WindowHandle, int, int) {
   const size_t frame = run.framesSwapped++;
-  if (frame >= run.firstCaptured && !run.failed) {
+  if (!run.failed) {
     // RGB is the read-back that costs least on a software rasteriser (RGBA and BGRA take longer),
     // and ffmpeg takes it as it is; the frame is written while the next one renders.
     uint8_t* rgb = run.writer->nextBuffer();
@@ -66,32 +66,13 @@ void takeFrame(os::WindowHandle, int, int) {
   if (frame + 1 >= run.ticks.size() || run.failed) demoRunning = false;  // the last frame
 }
 
-int32_t sceneStartOf(int32_t ms) {
-  int32_t start = 0;
-  for (const SceneEntry& scene : kSceneTable)
-    if (scene.start <= ms) start = scene.start;
-  return start;
-}
-
-// Frame k of a grid from `origin` falls at origin + floor(k * 1000 * den / num) ms.
-int32_t gridTime(int32_t origin, int64_t k, const CaptureOptions& o) {
-  return origin + static_cast<int32_t>(k * 1000 * o.fpsDenominator / o.fpsNumerator);
-}
-
-// The frames to draw: from the start of the first captured frame's scene (so that set-ups,
-// after-swap values and particles are built as in the show) up to the last captured frame.
+// The captured frames, on the frame grid from the first one to the last. The frames before the
+// first, from the start of its scene, only rebuild the show's state (prepareShowAt steps them).
 void schedule(const CaptureOptions& o) {
   const int32_t from = o.frameMs >= 0 ? o.frameMs : o.fromMs;
   const int32_t to = o.frameMs >= 0 ? o.frameMs : o.toMs;
-  const int32_t warmStart = sceneStartOf(from);
   for (int64_t k = 0;; ++k) {
-    const int32_t t = gridTime(warmStart, k, o);
-    if (t >= from) break;
-    run.ticks.push_back(static_cast<uint32_t>(t));
-  }
-  run.firstCaptured = run.ticks.size();
-  for (int64_t k = 0;; ++k) {
-    const int32_t t = gridTime(from, k, o);
+    const int32_t t = frameGridTime(from, k, o.fpsNumerator, o.fpsDenominator);
     if (t > to) break;
     run.ticks.push_back(static_cast<uint32_t>(t));
   }
@@ -138,7 +119,7 @@ int main(int argc, char** argv) {
     status = benchmarkScenes(options, loadSeconds);
   } else {
     schedule(options);
-    std::unique_ptr<FrameSink> sink = openFrameSink(options, run.ticks.size() - run.firstCaptured, error);
+    std::unique_ptr<FrameSink> sink = openFrameSink(options, run.ticks.size(), error);
     if (!sink) {
       std::fprintf(stderr, "vireolux-capture: %s\n", error.c_str());
       status = 1;
@@ -149,6 +130,12 @@ int main(int argc, char** argv) {
       run.progress = &progress;
       run.width = options.width;
       run.height = options.height;
+      const int32_t first = options.frameMs >= 0 ? options.frameMs : options.fromMs;
+      const SeekReport seek = prepareShowAt(first, static_cast<int>(options.fpsNumerator),
+                                            static_cast<int>(options.fpsDenominator));
+      if (!options.quiet && seek.frames > 0)
+        std::fprintf(stderr, "the show's state at %d ms: %d frames from the scene's start stepped in %.3f s\n",
+                     first, seek.frames, seek.seconds);
       os::setFrameHook(takeFrame);
       startTick = 0;
       runTimeline();
