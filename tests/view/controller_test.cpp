@@ -175,7 +175,10 @@ TEST(ViewController, ASlowSeekLetsTheTimeRunOnFromTheSoughtMoment) {
   c.start(90653, 1000);
   ASSERT_EQ(c.nextFrame(1000).showMs, 90653);
   c.restartClock(1800);  // the rebuild took 800 ms
+  EXPECT_EQ(c.clockMs(1820), 90673);
   EXPECT_EQ(c.nextFrame(1850).showMs, 90703);
+  c.press({ViewKey::PlayPause}, 1900);
+  EXPECT_EQ(c.clockMs(5000), 90703);  // paused: the moment shown
 }
 
 TEST(ViewController, TheClockWrapsLikeTheTickCounter) {

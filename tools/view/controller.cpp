@@ -181,6 +181,13 @@ FramePlan ViewController::nextFrame(uint32_t nowMs) {
   return plan;
 }
 
+int32_t ViewController::clockMs(uint32_t nowMs) const {
+  if (paused_) return current_;
+  return static_cast<int32_t>(
+      std::min<int64_t>(anchorShowMs_ + static_cast<int64_t>(static_cast<uint32_t>(nowMs - anchorWallMs_)),
+                        kShowEndMs));
+}
+
 void ViewController::restartClock(uint32_t nowMs) {
   anchorShowMs_ = current_;
   anchorWallMs_ = nowMs;

@@ -68,7 +68,8 @@ class ViewController {
   // The next frame rebuilds the state for the current moment and draws it (after a reload).
   void rebuildCurrent();
 
-  int32_t showMs() const { return current_; }
+  int32_t showMs() const { return current_; }  // the moment of the last frame planned
+  int32_t clockMs(uint32_t nowMs) const;        // the moment the picture's clock says now
   bool paused() const { return paused_; }
   bool looping() const { return loop_ != LoopKind::None; }
   bool muted() const { return muted_; }

@@ -145,8 +145,9 @@ struct RateMeter {
   }
 };
 
-// The sound's position against the picture's moment (positive: the sound is ahead), measured when
-// asked after a seek: right after it, and half a second later.
+// The sound's position against the picture's clock, and against the moment of the frame just
+// shown (positive: the sound is ahead), right after a seek, half a second and three seconds later. The clock is
+// what the picture follows; the frame on the screen lags it by up to one frame's drawing time.
 struct SyncProbe {
   bool on = false;
   uint32_t seekTick = 0;
@@ -156,16 +157,31 @@ struct SyncProbe {
     checks = 0;
   }
   void check(const ViewController& c, uint32_t now) {
-    if (!on || checks >= 2 || c.paused()) return;
-    if (checks == 1 && now - seekTick < 500) return;
+    static const uint32_t kAfterMs[] = {0, 500, 3000};
+    if (!on || checks >= 3 || c.paused() || now - seekTick < kAfterMs[checks]) return;
     const int32_t position = musicPositionMs();
     if (position >= 0)
-      std::fprintf(stderr, "vireolux-view: %s after the seek: sound %+d ms from the picture (%s)\n",
-                   checks == 0 ? "right" : "0.5 s", position - c.showMs(),
+      std::fprintf(stderr,
+                   "vireolux-view: %s after the seek: sound %+d ms from the clock, %+d ms from the frame "
+                   "shown (%s)\n",
+                   checks == 0 ? "right" : checks == 1 ? "0.5 s" : "3 s", position - c.clockMs(now),
+                   position - c.showMs(),
                    formatShowTime(c.showMs()).c_str());
     ++checks;
   }
 };
+
+// After the music was moved to `ms`, the output starts its sound there only when it next takes
+// samples (up to one output buffer later). Waits for that, so that the picture's clock and the sound
+// start together; gives up after a quarter of a second (no sound device, the stream's end).
+void waitForSound(int32_t ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int32_t position = musicPositionMs();
+    if (position < 0 || position > ms) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 int runViewer(const ViewOptions& options) {
   ViewController controller;
@@ -207,12 +223,14 @@ int runViewer(const ViewOptions& options) {
                      report.seconds * 1000);
     }
     if (plan.moveMusic) seekMusic(plan.showMs);
+    if (controller.paused() != musicPaused) pauseMusic(musicPaused = controller.paused());
+    if (controller.muted() != musicMuted) muteMusic(musicMuted = controller.muted());
     if (plan.rebuild || plan.moveMusic) {
+      // The picture's clock starts when the sound at the new moment does.
+      if (plan.moveMusic && !controller.paused()) waitForSound(plan.showMs);
       controller.restartClock(os::tickCount());
       sync.seeked(os::tickCount());
     }
-    if (controller.paused() != musicPaused) pauseMusic(musicPaused = controller.paused());
-    if (controller.muted() != musicMuted) muteMusic(musicMuted = controller.muted());
 
     if (plan.draw) {
       grab.pending = !grab.prefix.empty() && controller.paused();
