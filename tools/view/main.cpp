@@ -243,12 +243,14 @@ int runViewer(const ViewOptions& options) {
     }
     sync.check(controller, os::tickCount());
 
-    // The title at most ten times a second while the time runs, at once when a state changes.
+    // The title at once when a state changes or a paused frame is drawn, ten times a second while
+    // the time runs, and once a second while paused (the rate falls to 0).
     const uint32_t now = os::tickCount();
     const bool muted = controller.muted() || options.mute;
     const std::string states = std::to_string(controller.paused()) + std::to_string(controller.looping()) +
                                std::to_string(muted) + note;
-    if (states != shownStates || (plan.draw && now - titleTick >= 100)) {
+    const uint32_t since = now - titleTick;
+    if (states != shownStates || (plan.draw && (controller.paused() || since >= 100)) || since >= 1000) {
       const std::string title = viewTitle(controller.showMs(), meter.rate(now), controller.paused(),
                                           controller.looping(), muted, note);
       os::setWindowText(displayState.window, title.c_str());
