@@ -12,17 +12,22 @@ export SDL_AUDIODRIVER=dummy
 size=320x240
 
 with_data
-( cd "$work" && exec env --default-signal=INT,TERM,HUP VIREOLUX_VIEW_GRAB="$work/grab" \
-    "$VIEW" --data "$work/data" --size "$size" --at "flare field" --mute 2>"$work/stderr" ) &
-pid=$!
-for _ in $(seq 600); do
-  wid=$(xdotool search --onlyvisible --class vireolux 2>/dev/null | head -n 1)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the viewer ended before its window showed: $(cat "$work/stderr")"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no viewer window within 60 s"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
+mkdir "$work/tmp"  # where the viewer makes its working folder
+# start_view ARGS...: starts the viewer on the data copy; sets $pid and, once it shows, $wid.
+start_view() {
+  ( cd "$work" && exec env --default-signal=INT,TERM,HUP TMPDIR="$work/tmp" VIREOLUX_VIEW_GRAB="$work/grab" \
+      "$VIEW" --data "$work/data" --size "$size" --mute "$@" 2>"$work/stderr" ) &
+  pid=$!
+  wid=
+  for _ in $(seq 600); do
+    wid=$(xdotool search --onlyvisible --class vireolux 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the viewer ended before its window showed: $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no viewer window within 60 s"
+}
+start_view --at "flare field"
 
 keys() { xdotool windowfocus --sync "$wid" 2>/dev/null; xdotool key --delay 30 "$@"; }
 # wait_grab MS: waits for the picture the viewer drew, paused, at MS.
@@ -95,4 +100,11 @@ n=$(differing "$work/reloaded.ppm" "$work/grab-47364.ppm")
 keys q
 wait_exit 20
 [ "$status" = 0 ] || fail "exit status $status; stderr: $(cat "$work/stderr")"
-[ ! -e "$work/error.txt" ] || fail "error.txt written"
+[ -z "$(ls -A "$work/tmp")" ] || fail "the working folder was left behind: $(ls "$work/tmp")"
+
+# Ctrl+C ends it the same way, and by that signal.
+start_view --loop finale
+kill -INT "$pid"
+wait_exit 20
+[ "$status" = 130 ] || fail "exit status $status after SIGINT; stderr: $(cat "$work/stderr")"
+[ -z "$(ls -A "$work/tmp")" ] || fail "the working folder was left behind after SIGINT: $(ls "$work/tmp")"
