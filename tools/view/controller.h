@@ -18,7 +18,7 @@
 // - A scene loop (L, --loop SCENE) follows seeks: after a seek it loops the scene sought to. A
 //   FROM-TO loop keeps seeks inside it.
 // - The end of the show without a loop draws the last frame (175900 ms) and pauses there; Space
-//   then plays from the start (or the loop's start).
+//   then plays from the start.
 #pragma once
 
 #include <cstdint>
