@@ -4,12 +4,18 @@
 // carries over is what the callbacks keep (set-up guard, scene values, particles, the beam, the
 // camera, the random sequence) and the GL state they leave.
 //
-// Drawing the stepped frames costs the software rasteriser its vertex work even when nothing is
-// rasterised (about 4 ms for a frame of the ribbed sheet), so the frames in between run with no
-// GL context current, where every GL call returns at once. The scene's first frame, whose set-up
-// may make GL objects, and the last one before the target, whose GL state the target frame
-// inherits, run with the context but with rasterisation shut off (an empty scissor box, colour and
-// depth writes masked).
+// Stepped frames run with rasterisation shut off (an empty scissor box, colour and depth writes
+// masked). That still costs the software rasteriser its vertex work (about 4 ms for a frame of
+// the ribbed sheet), so a quick seek runs the frames in between with no GL context current, where
+// every GL call returns at once; only the scene's first frame, whose set-up may make GL objects,
+// and the last one before the target, whose GL state the target frame inherits, reach the driver.
+//
+// What the driver was sent before a frame is not quite without effect on it: where its vertex
+// buffer wraps, and so how a long batch is split into draws, follows from everything sent since
+// the buffer's start, and a split can move the coverage of an edge pixel, by one step of one
+// colour in a rare pixel. Stepping that sends every frame's geometry (AllGeometry) right after
+// loading draws byte for byte what a fresh run drawing every frame does; a quick seek, or any
+// seek in a process that has drawn before, may differ from it in such pixels.
 #include "show_seek.h"
 
 #include <GL/gl.h>
@@ -161,6 +167,10 @@ int32_t frameGridTime(int32_t origin, int64_t k, int64_t fpsNumerator, int64_t f
 }
 
 SeekReport prepareShowAt(int32_t targetMs, int fpsNumerator, int fpsDenominator) {
+  return prepareShowAt(targetMs, fpsNumerator, fpsDenominator, SeekStepping::Quick);
+}
+
+SeekReport prepareShowAt(int32_t targetMs, int fpsNumerator, int fpsDenominator, SeekStepping stepping) {
   VX_ASSERT(start.taken, "a seek before the show has loaded");
   VX_ASSERT(fpsNumerator > 0 && fpsDenominator > 0, "a frame rate must be positive");
   const double began = wallSeconds();
@@ -175,12 +185,16 @@ SeekReport prepareShowAt(int32_t targetMs, int fpsNumerator, int fpsDenominator)
 
   if (count > 0) {
     const QuietRaster quiet;
-    stepFrame(at(0));
-    if (count > 2) {
-      const NoContext none;
-      for (int64_t k = 1; k < count - 1; ++k) stepFrame(at(k));
+    if (stepping == SeekStepping::AllGeometry) {
+      for (int64_t k = 0; k < count; ++k) stepFrame(at(k));
+    } else {
+      stepFrame(at(0));
+      if (count > 2) {
+        const NoContext none;
+        for (int64_t k = 1; k < count - 1; ++k) stepFrame(at(k));
+      }
+      if (count > 1) stepFrame(at(count - 1));
     }
-    if (count > 1) stepFrame(at(count - 1));
   }
 
   SeekReport report;

@@ -27,3 +27,12 @@ struct SeekReport {
   double seconds = 0;   // wall time the stepping took
 };
 SeekReport prepareShowAt(int32_t targetMs, int fpsNumerator = 60, int fpsDenominator = 1);
+
+// How the skipped frames reach the driver. Quick: only the scene's first and the target's previous
+// frame do (the others run with no GL context current); a seek into the longest scene takes well
+// under a second. AllGeometry: every frame sends its geometry, with nothing rasterised, several
+// times slower; right after loadShow, the target frame is then byte for byte the frame of a run
+// that drew every frame (the driver's vertex buffer is where that run has it, which can move an
+// edge pixel by one colour step). prepareShowAt above is Quick.
+enum class SeekStepping { Quick, AllGeometry };
+SeekReport prepareShowAt(int32_t targetMs, int fpsNumerator, int fpsDenominator, SeekStepping stepping);

@@ -2,10 +2,10 @@
 
 #include <iterator>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "check.h"
+#include "generator_state.h"
 #include "profile.h"
 #include "resources.h"
 #include "texture_workers.h"
@@ -126,28 +126,35 @@ int rowIndex(const ShowTexture& row) {
 }
 
 template <typename Texture>
-void takeAlpha(Texture* texture, const ShowTexture& row) {
-  if (row.alpha == AlphaRule::None) return;
-  if constexpr (std::is_same_v<Texture, kglTexture>) {
-    if (row.alpha == AlphaRule::FromFile) {
-      const int k = rowIndex(row);
-      kglTexture* mask = picture(row.alphaFile, k < 0 ? 0 : ahead.alphaJob[k], row.alphaComponents);
-      texture->setAlpha(255);
-      texture->copyAlphaFrom(*mask);
-      texture->upload();
-      delete mask;
-      return;
-    }
-  }
-  texture->setAlpha(255);
-  texture->copyAlphaFrom(*texture);
-  texture->upload();
+void setOwnAlpha(Texture& texture) {
+  texture.setAlpha(255);
+  texture.copyAlphaFrom(texture);
+  texture.upload();
 }
+
+uint32_t seedAtFirstScript = 0;
 
 bool alphaIsLate(const ShowTexture& row) { return row.framesBeforeAlpha[0] != 0; }
 
 
 }  // namespace
+
+void takeAlphaInto(const ShowTexture& row, GeneratedTexture& texture) {
+  if (row.alpha != AlphaRule::None) setOwnAlpha(texture);
+}
+
+void takeAlphaInto(const ShowTexture& row, kglTexture& texture, const kglTexture* mask) {
+  if (row.alpha == AlphaRule::None) return;
+  if (row.alpha == AlphaRule::Own || !mask) {
+    setOwnAlpha(texture);
+    return;
+  }
+  texture.setAlpha(255);
+  texture.copyAlphaFrom(*mask);
+  texture.upload();
+}
+
+uint32_t firstScriptSeed() { return seedAtFirstScript; }
 
 void setLoadingWorkers(int count) {
   stopAhead();
@@ -158,6 +165,7 @@ void makeShowTexture(const ShowTexture& row) {
   VX_ASSERT(row.script ? *row.script == nullptr : *row.picture == nullptr,
             "a texture slot is filled twice without a release between");
   const int k = rowIndex(row);
+  if (k == 0) seedAtFirstScript = randomSeed;  // before any worker replays
   if (k == 0 && workersWanted != 0) startAhead();
   else if (ahead.workers && (k < 0 || k != ahead.nextRow)) stopAhead();
   ahead.nextRow = k + 1;
@@ -168,8 +176,16 @@ void makeShowTexture(const ShowTexture& row) {
 }
 
 void takeShowTextureAlpha(const ShowTexture& row) {
-  if (row.script) takeAlpha(*row.script, row);
-  else takeAlpha(*row.picture, row);
+  if (row.script) {
+    takeAlphaInto(row, **row.script);
+  } else if (row.alpha == AlphaRule::FromFile) {
+    const int k = rowIndex(row);
+    kglTexture* mask = picture(row.alphaFile, k < 0 ? 0 : ahead.alphaJob[k], row.alphaComponents);
+    takeAlphaInto(row, **row.picture, mask);
+    delete mask;
+  } else {
+    takeAlphaInto(row, **row.picture, nullptr);
+  }
 }
 
 void releaseShowTexture(const ShowTexture& row) {

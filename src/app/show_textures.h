@@ -3,6 +3,8 @@
 // releases it in reverse.
 #pragma once
 
+#include <cstdint>
+
 class GeneratedTexture;
 class kglTexture;
 
@@ -34,6 +36,13 @@ extern const ShowTexture (&kShowTextures)[kShowTextureCount];
 void makeShowTexture(const ShowTexture& row);
 // Takes the row's alpha by its rule (makeShowTexture calls it unless frames come first).
 void takeShowTextureAlpha(const ShowTexture& row);
+// The row's alpha taken by its rule into a texture made for the row (in its slot or not); `mask` is
+// a FromFile row's alpha picture, loaded by the caller (nullptr for the other rules).
+void takeAlphaInto(const ShowTexture& row, GeneratedTexture& texture);
+void takeAlphaInto(const ShowTexture& row, kglTexture& texture, const kglTexture* mask);
+// The texture generator's random seed as loading replayed the table's first script: the scripts'
+// pictures follow from it (the sequence runs on from one script into the next).
+uint32_t firstScriptSeed();
 // Deletes the texture in the row's slot and empties the slot (and stops loading ahead, if a load
 // was cut short).
 void releaseShowTexture(const ShowTexture& row);

@@ -299,8 +299,8 @@ TEST_F(MusicSeekTest, ThePositionFollowsTheClockFromASeekAndStandsWhilePaused) {
     EXPECT_LE(after, expected + 2);
     EXPECT_GE(after, expected - 60);  // a little late only where the machine is busy
   }
-  seekMusic(40'000);
   pauseMusic(true);
+  seekMusic(40'000);
   EXPECT_EQ(musicPositionMs(), 40'000);  // a seek reads back as the ms it went to
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   seekMusic(50'003);

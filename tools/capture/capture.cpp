@@ -131,8 +131,10 @@ int main(int argc, char** argv) {
       run.width = options.width;
       run.height = options.height;
       const int32_t first = options.frameMs >= 0 ? options.frameMs : options.fromMs;
+      // Every stepped frame's geometry goes to the driver, so that the frames are those of a run
+      // that drew every frame, to the last bit.
       const SeekReport seek = prepareShowAt(first, static_cast<int>(options.fpsNumerator),
-                                            static_cast<int>(options.fpsDenominator));
+                                            static_cast<int>(options.fpsDenominator), SeekStepping::AllGeometry);
       if (!options.quiet && seek.frames > 0)
         std::fprintf(stderr, "the show's state at %d ms: %d frames from the scene's start stepped in %.3f s\n",
                      first, seek.frames, seek.seconds);
