@@ -10,12 +10,12 @@
 // every GL call returns at once; only the scene's first frame, whose set-up may make GL objects,
 // and the last one before the target, whose GL state the target frame inherits, reach the driver.
 //
-// What the driver was sent before a frame is not quite without effect on it: where its vertex
-// buffer wraps, and so how a long batch is split into draws, follows from everything sent since
-// the buffer's start, and a split can move the coverage of an edge pixel, by one step of one
-// colour in a rare pixel. Stepping that sends every frame's geometry (AllGeometry) right after
-// loading draws byte for byte what a fresh run drawing every frame does; a quick seek, or any
-// seek in a process that has drawn before, may differ from it in such pixels.
+// What the driver was sent before a frame is not quite without effect on it: with Mesa's software
+// rasteriser, sending a few thousand more vertices (scissored away) before a flare-field frame
+// changed one pixel of it by one colour step, presumably where its vertex buffer wraps and a long
+// batch is split. Stepping that sends every frame's geometry (AllGeometry) right after loading
+// draws byte for byte what a fresh run drawing every frame does; a quick seek, or any seek in a
+// process that has drawn before, may differ from it in such pixels.
 #include "show_seek.h"
 
 #include <GL/gl.h>

@@ -145,10 +145,12 @@ void takeAlphaInto(const ShowTexture& row, GeneratedTexture& texture) {
 
 void takeAlphaInto(const ShowTexture& row, kglTexture& texture, const kglTexture* mask) {
   if (row.alpha == AlphaRule::None) return;
-  if (row.alpha == AlphaRule::Own || !mask) {
+  if (row.alpha == AlphaRule::Own) {
     setOwnAlpha(texture);
     return;
   }
+  VX_ASSERT(mask != nullptr, "a row whose alpha comes from a file needs that file's picture");
+  if (!mask) return;
   texture.setAlpha(255);
   texture.copyAlphaFrom(*mask);
   texture.upload();
@@ -165,7 +167,7 @@ void makeShowTexture(const ShowTexture& row) {
   VX_ASSERT(row.script ? *row.script == nullptr : *row.picture == nullptr,
             "a texture slot is filled twice without a release between");
   const int k = rowIndex(row);
-  if (k == 0) seedAtFirstScript = randomSeed;  // before any worker replays
+  if (k == 0) seedAtFirstScript = randomSeed;  // before a worker replays anything
   if (k == 0 && workersWanted != 0) startAhead();
   else if (ahead.workers && (k < 0 || k != ahead.nextRow)) stopAhead();
   ahead.nextRow = k + 1;

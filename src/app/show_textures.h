@@ -40,8 +40,8 @@ void takeShowTextureAlpha(const ShowTexture& row);
 // a FromFile row's alpha picture, loaded by the caller (nullptr for the other rules).
 void takeAlphaInto(const ShowTexture& row, GeneratedTexture& texture);
 void takeAlphaInto(const ShowTexture& row, kglTexture& texture, const kglTexture* mask);
-// The texture generator's random seed as loading replayed the table's first script: the scripts'
-// pictures follow from it (the sequence runs on from one script into the next).
+// The texture generator's random seed as the table's loading began: the scripts' pictures follow
+// from it (the generator's sequence runs on from one script into the next).
 uint32_t firstScriptSeed();
 // Deletes the texture in the row's slot and empties the slot (and stops loading ahead, if a load
 // was cut short).

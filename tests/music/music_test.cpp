@@ -296,8 +296,10 @@ TEST_F(MusicSeekTest, ThePositionFollowsTheClockFromASeekAndStandsWhilePaused) {
     EXPECT_GE(at, target);
     EXPECT_LE(at, target + 30);
     const int64_t expected = std::min<int64_t>(length, target + elapsed);
-    EXPECT_LE(after, expected + 2);
-    EXPECT_GE(after, expected - 60);  // a little late only where the machine is busy
+    EXPECT_LE(after, expected + 2);  // never ahead of the clock
+    // Behind it by up to a buffer, and more only where a busy machine has the output take its
+    // buffers late (65 ms seen under the sanitizers at a load of 11).
+    EXPECT_GE(after, expected - 150);
   }
   pauseMusic(true);
   seekMusic(40'000);

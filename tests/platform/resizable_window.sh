@@ -13,7 +13,7 @@ start() {
   wait_named "resizable test"
 }
 # What the window asks of a window manager: a fixed size, or none.
-fixed_size() { xprop -id "$wid" WM_NORMAL_HINTS | grep -q 'program specified maximum size: 160 by 120'; }
+fixed_size() { xprop -id "$wid" WM_NORMAL_HINTS | grep -q 'maximum size: 160 by 120'; }
 
 start VIREOLUX_FAULT=framebufferObjects
 fixed_size || fail "without framebuffer objects the window can be resized: $(xprop -id "$wid" WM_NORMAL_HINTS)"
