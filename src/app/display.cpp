@@ -23,6 +23,7 @@ namespace {
 [[maybe_unused]] const bool teardownSet = (setFatalTeardown(tearDownDisplay), true);
 
 const char kClassName[] = "kestrelGL";
+bool resizableWindow = false;
 
 bool registerWindowClass() {
   os::WindowClass windowClass{};
@@ -55,7 +56,7 @@ os::WindowHandle createCaptionedWindow(const char* title) {
   // caption go around it instead of cutting off its top and right edges.
   return os::createWindow(0, kClassName, title,
                           os::WS_POPUP | os::WS_VISIBLE | os::WS_CLIPSIBLINGS | os::WS_CLIPCHILDREN |
-                              os::WS_CAPTION | os::WS_SYSMENU,
+                              os::WS_CAPTION | os::WS_SYSMENU | (resizableWindow ? os::WS_THICKFRAME : 0u),
                           os::CW_USEDEFAULT, os::CW_USEDEFAULT, displayState.width,
                           displayState.height);
 }
@@ -81,6 +82,8 @@ bool createContext() {
 }
 
 }  // namespace
+
+void setResizableWindow(bool resizable) { resizableWindow = resizable; }
 
 bool openDisplay(const char* title, int32_t width, int32_t height, int32_t colorBits, bool fullscreen) {
   VX_ASSERT(colorBits == 16 || colorBits == 32, "openDisplay takes a colour depth of 16 or 32 bits");

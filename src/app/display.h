@@ -23,6 +23,11 @@ extern DisplayState displayState;
 // is a FatalError with module "kglWinAPI" and does not return.
 bool openDisplay(const char* title, int32_t width, int32_t height, int32_t colorBits, bool fullscreen);
 
+// For the viewer: with true, a windowed openDisplay makes a window the user may resize
+// (WS_THICKFRAME), which shows the width x height picture scaled with its shape kept. The
+// presentation never calls it; its window stays as it is.
+void setResizableWindow(bool resizable);
+
 // Steps 4 to 6 of a fatal stop (fatal.h calls it before the process ends): no context current,
 // context deleted, device context released, window destroyed, and after a full-screen open full
 // screen left (the desktop's mode back, where it was switched) and the cursor back. Each call is harmless on an empty handle.

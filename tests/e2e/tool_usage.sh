@@ -5,7 +5,7 @@ set -u
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 
-for tool in "$TEXGEN" "$HWL" "$ASSETS" "$MUSIC" "$CAPTURE"; do
+for tool in "$TEXGEN" "$HWL" "$ASSETS" "$MUSIC" "$CAPTURE" "$VIEW"; do
   name=$(basename "$tool")
   "$tool" --help >"$work/out" 2>"$work/err"; status=$?
   [ "$status" = 0 ] || fail "$name --help: status $status"
@@ -27,4 +27,6 @@ done
 [ "$status" = 64 ] || fail "vireolux-assets without --out: status $status"
 "$MUSIC" score 2>/dev/null; status=$?
 [ "$status" = 64 ] || fail "vireolux-music with one argument: status $status"
+"$VIEW" --at "no such scene" 2>/dev/null; status=$?
+[ "$status" = 64 ] || fail "vireolux-view --at with no time: status $status"
 echo "ok: tool usage"

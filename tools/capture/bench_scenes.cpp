@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <iterator>
 #include <string>
 
 #include "demo_script.h"
@@ -13,11 +12,6 @@
 #include "timeline.h"
 
 namespace {
-
-const char* const kSceneNames[] = {"title",     "wave grid",  "cloud ball", "flare field",
-                                     "ring tunnel", "disk rings", "red panel",  "light box",
-                                     "wave sheets", "blue cube",  "finale"};
-static_assert(std::size(kSceneNames) == kSceneCount, "a name for every scene");
 
 struct SceneFigures {
   int frames = 0;
@@ -85,7 +79,7 @@ int benchmarkScenes(const CaptureOptions& o, double loadSeconds) {
       const SceneFigures& f = figures[s];
       std::printf("    {\"scene\": \"%s\", \"frames\": %d, \"fps\": %.3f, \"callbacksMs\": %.3f, "
                   "\"swapMs\": %.3f}%s\n",
-                  kSceneNames[s], f.frames, f.frames / f.seconds, 1000 * f.callbackSeconds / f.frames,
+                  sceneName(s), f.frames, f.frames / f.seconds, 1000 * f.callbackSeconds / f.frames,
                   1000 * f.swapSeconds / f.frames, s < 10 ? "," : "");
     }
     std::printf("  ]\n}\n");
@@ -104,7 +98,7 @@ int benchmarkScenes(const CaptureOptions& o, double loadSeconds) {
     const SceneFigures& f = figures[s];
     const double callbacksMs = 1000 * f.callbackSeconds / f.frames;
     const double swapMs = 1000 * f.swapSeconds / f.frames;
-    std::printf("%-12s %7d %8.2f %14.2f %10.2f %11.1f%%\n", kSceneNames[s], f.frames, f.frames / f.seconds,
+    std::printf("%-12s %7d %8.2f %14.2f %10.2f %11.1f%%\n", sceneName(s), f.frames, f.frames / f.seconds,
                 callbacksMs, swapMs, 100 * callbacksMs / (callbacksMs + swapMs));
   }
   return 0;

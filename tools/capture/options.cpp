@@ -1,20 +1,11 @@
 #include "options.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "option_values.h"
 
-bool parseInt(const char* text, int64_t low, int64_t high, int64_t& value) {
-  if (!text || !*text) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-  value = v;
-  return true;
-}
+namespace {
 
 bool endsWith(const std::string& s, const char* suffix) {
   const size_t n = std::strlen(suffix);
@@ -51,14 +42,10 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& o, std::string& 
     int64_t v = 0;
     if (arg == "--size") {
       if (!needValue()) return false;
-      int64_t w = 0, h = 0;
-      const char* x = std::strchr(value, 'x');
-      if (!x || !parseInt(std::string(value, x).c_str(), 16, 8192, w) || !parseInt(x + 1, 16, 8192, h)) {
+      if (!parseSize(value, o.width, o.height)) {
         error = std::string("--size takes WxH with each side from 16 to 8192, not '") + value + "'";
         return false;
       }
-      o.width = static_cast<int>(w);
-      o.height = static_cast<int>(h);
       ++i;
     } else if (arg == "--fps") {
       if (!needValue()) return false;

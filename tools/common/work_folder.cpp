@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 char folderPath[PATH_MAX];
 char linkPath[PATH_MAX];
 char reportPath[PATH_MAX];
+char toolName[64];
 volatile sig_atomic_t folderMade = 0;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
@@ -41,7 +42,7 @@ void onSignal(int signalNumber) {
 void showReport() {
   FILE* file = std::fopen(reportPath, "rb");
   if (!file) return;
-  std::fputs("vireolux-capture: the show stopped with this report:\n", stderr);
+  std::fprintf(stderr, "%s: the show stopped with this report:\n", toolName);
   for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
     if (c != '\r') std::fputc(c, stderr);
   std::fclose(file);
@@ -51,20 +52,22 @@ void onExit() {
   if (!folderMade) return;
   showReport();
   removeFolder();
+  folderMade = 0;
 }
 
 bool fits(const std::string& path) { return path.size() < PATH_MAX; }
 
 }  // namespace
 
-bool enterWorkFolder(const std::string& dataDir, std::string& error) {
+bool enterWorkFolder(const std::string& dataDir, std::string& error, const char* tool) {
+  std::snprintf(toolName, sizeof toolName, "%s", tool);
   std::error_code ec;
   if (!fs::is_directory(dataDir, ec)) {
     error = "no data folder at '" + dataDir + "' (scripts/setup builds it)";
     return false;
   }
   const fs::path data = fs::absolute(dataDir, ec);
-  const std::string pattern = (fs::temp_directory_path(ec) / "vireolux-capture-XXXXXX").string();
+  const std::string pattern = (fs::temp_directory_path(ec) / (std::string(toolName) + "-XXXXXX")).string();
   if (ec || !fits(pattern + "/error.txt")) {
     error = "no usable temporary folder (TMPDIR)";
     return false;
@@ -102,3 +105,5 @@ bool enterWorkFolder(const std::string& dataDir, std::string& error) {
   }
   return true;
 }
+
+void leaveWorkFolder() { onExit(); }
