@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct Script {
   int32_t loopFrom, loopTo;
   std::vector<Frame> frames;
 };
+// Test names carry the script's id; without this the runner would print the raw bytes.
+void PrintTo(const Script& s, std::ostream* out) { *out << s.id; }
 
 std::string flags(const FramePlan& p, const ViewController& c) {
   std::string s;
