@@ -90,6 +90,10 @@ void twirlLayer(int source, int destination, float angle, float radius) {
   for (int ady = 0; ady <= cy; ++ady) {
     for (size_t m = 0; m < row.size(); ++m) {
       const int64_t dist2 = static_cast<int64_t>(m) * static_cast<int64_t>(m) + static_cast<int64_t>(ady) * ady;
+      // The slots of the next row pair are scattered over the table: ask for them now, so that
+      // they are at hand when that row pair starts.
+      const int64_t next = dist2 + 2 * ady + 1;
+      if (static_cast<size_t>(next) < slots) __builtin_prefetch(&table[static_cast<size_t>(next)]);
       if (static_cast<size_t>(dist2) < slots) {
         if (table[dist2].c == kUnknown) table[dist2] = rotation(dist2);
         row[m] = table[dist2];
@@ -163,13 +167,36 @@ void tunnelDistort(int source, int destination, float depth) {
   // so it gets exactly that pixel's colour.
   std::vector<int32_t> rowI(static_cast<size_t>(w)), rowDownI(static_cast<size_t>(w));
   std::vector<float> rowW(static_cast<size_t>(w)), rowDownW(static_cast<size_t>(w));
+  // atan and cos take most of the time left. When |dy| and |dx| are both even, inv of |dx| is
+  // exactly half the inv of |dx| / 2 (1 / m rounds the same way at every power of two), so the
+  // atan argument is that of (|dy| / 2, |dx| / 2), whose a and cos a are kept from its row; the
+  // arguments are compared all the same, and a different one is computed afresh.
+  struct Angle {
+    double argument;
+    float a;
+    double cosine;
+  };
+  const int keptRows = cy / 2 + 1;
+  std::vector<Angle> kept(static_cast<size_t>(keptRows) * slots);
   const RowSampler sampler(kScratch);
   const int n = static_cast<int>(slots);
   for (int ady = 0; ady <= cy; ++ady) {
+    Angle* row = ady < keptRows ? &kept[static_cast<size_t>(ady) * slots] : nullptr;
+    const Angle* half = ady % 2 == 0 ? &kept[static_cast<size_t>(ady / 2) * slots] : nullptr;
     for (int m = 1; m <= cx; ++m) {
       const float in = inv[m - 1];
-      const float a = static_cast<float>(std::atan(ady * static_cast<double>(in)));
-      downV[m - 1] = static_cast<float>(std::fabs(std::cos(static_cast<double>(a)) * depth * in));
+      const double argument = ady * static_cast<double>(in);
+      Angle angle;
+      if (half && m % 2 == 0 && half[m / 2 - 1].argument == argument) {
+        angle = half[m / 2 - 1];
+      } else {
+        angle.argument = argument;
+        angle.a = static_cast<float>(std::atan(argument));
+        angle.cosine = std::cos(static_cast<double>(angle.a));
+      }
+      if (row) row[m - 1] = angle;
+      const float a = angle.a;
+      downV[m - 1] = static_cast<float>(std::fabs(angle.cosine * depth * in));
       const double ka = static_cast<double>(k) * a;
       positiveU[m - 1] = static_cast<float>(ka);
       rightPositiveU[m - 1] = static_cast<float>(ka + cx);

@@ -19,6 +19,7 @@
 namespace {
 
 #define VX_AVX2 __attribute__((target("avx2")))
+#define VX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 void plainAxes(const FastSampler& s, const float* v, int n, int32_t* i, float* w) {
   for (int k = 0; k < n; ++k) {
@@ -34,7 +35,7 @@ void plainBlend(const FastSampler& s, const int32_t* ix, const float* wx, const 
 }
 
 // truncToInt of eight floats.
-VX_AVX2 inline __m256i truncate8(__m256 v) {
+VX_AVX2_INLINE __m256i truncate8(__m256 v) {
   const __m256i t = _mm256_cvttps_epi32(v);
   // Floats from 2^31 up are the floats >= 2147483647; below -2^31 cvttps2dq already gives INT32_MIN.
   const __m256 big = _mm256_cmp_ps(v, _mm256_set1_ps(2147483648.0f), _CMP_GE_OQ);
@@ -44,18 +45,18 @@ VX_AVX2 inline __m256i truncate8(__m256 v) {
 
 // table[index[k]] for four lanes (the masked form: GCC 12 warns about the plain one's
 // undefined start value).
-VX_AVX2 inline __m256d gatherDoubles(const double* table, __m128i index) {
+VX_AVX2_INLINE __m256d gatherDoubles(const double* table, __m128i index) {
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
 }
 
 // float(double(x) - i) for four lanes.
-VX_AVX2 inline __m128 fraction4(__m128 x, __m128i i) {
+VX_AVX2_INLINE __m128 fraction4(__m128 x, __m128i i) {
   return _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(x), _mm256_cvtepi32_pd(i)));
 }
 
 // The series of fastCosineWeight for four lanes of a = |f| < 1 and j = its table step; the
 // rounded value minus and plus the slack.
-VX_AVX2 inline void series4(const CosineTable& table, __m128 a, __m128i j, __m128& lo, __m128& hi) {
+VX_AVX2_INLINE void series4(const CosineTable& table, __m128 a, __m128i j, __m128& lo, __m128& hi) {
   const __m256d d = _mm256_mul_pd(
       _mm256_set1_pd(static_cast<double>(kPi)),
       _mm256_sub_pd(_mm256_cvtps_pd(a), _mm256_mul_pd(_mm256_cvtepi32_pd(j), _mm256_set1_pd(1.0 / kCosineSteps))));
@@ -79,7 +80,7 @@ VX_AVX2 inline void series4(const CosineTable& table, __m128 a, __m128i j, __m12
 }
 
 // FastSampler::axis of eight coordinates: the truncated coordinates and the weights.
-VX_AVX2 inline void axes8(const CosineTable& table, __m256 x, __m256i& i, __m256& w) {
+VX_AVX2_INLINE void axes8(const CosineTable& table, __m256 x, __m256i& i, __m256& w) {
   i = truncate8(x);
   const __m256 f = _mm256_set_m128(fraction4(_mm256_extractf128_ps(x, 1), _mm256_extracti128_si256(i, 1)),
                                    fraction4(_mm256_castps256_ps128(x), _mm256_castsi256_si128(i)));
@@ -126,13 +127,13 @@ VX_AVX2 void avx2Axes(const FastSampler& s, const float* v, int n, int32_t* i, f
 }
 
 // Byte offset of pixel (x, row / width) in a layer: (row + x) * 3.
-VX_AVX2 inline __m128i offset(__m128i row, __m128i x) {
+VX_AVX2_INLINE __m128i offset(__m128i row, __m128i x) {
   const __m128i p = _mm_add_epi32(row, x);
   return _mm_add_epi32(_mm_add_epi32(p, p), p);
 }
 
 // A double rounded to float and back, as a float store does.
-VX_AVX2 inline __m256d toFloat(__m256d v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
+VX_AVX2_INLINE __m256d toFloat(__m256d v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
 
 // The geometry of the layer sampled, as vectors.
 struct Grid {
@@ -140,17 +141,17 @@ struct Grid {
   const int* base;
 };
 
-VX_AVX2 inline Grid gridOf(const FastSampler& s) {
+VX_AVX2_INLINE Grid gridOf(const FastSampler& s) {
   return {_mm_set1_epi32(widthMask), _mm_set1_epi32(heightMask), _mm_set1_epi32(layerWidth),
           reinterpret_cast<const int*>(s.base)};
 }
 
 // The byte of each 32-bit lane that `pick` selects, as doubles.
-VX_AVX2 inline __m256d channelValues(__m128i p, __m128i pick) { return _mm256_cvtepi32_pd(_mm_shuffle_epi8(p, pick)); }
+VX_AVX2_INLINE __m256d channelValues(__m128i p, __m128i pick) { return _mm256_cvtepi32_pd(_mm_shuffle_epi8(p, pick)); }
 
 // One channel of the blend: ((c00 w00 + c10 w10) + c01 w01) + c11 w11, truncated, as the low
 // byte of each 32-bit lane (the scalar cast keeps the low byte too; NaN gives 0 either way).
-VX_AVX2 inline __m128i blendChannel(__m128i p00, __m128i p10, __m128i p01, __m128i p11, __m128i pick, __m256d w00,
+VX_AVX2_INLINE __m128i blendChannel(__m128i p00, __m128i p10, __m128i p01, __m128i p11, __m128i pick, __m256d w00,
                                     __m256d w10, __m256d w01, __m256d w11) {
   __m256d sum = _mm256_mul_pd(channelValues(p00, pick), w00);
   sum = _mm256_add_pd(sum, _mm256_mul_pd(channelValues(p10, pick), w10));
@@ -160,7 +161,7 @@ VX_AVX2 inline __m128i blendChannel(__m128i p00, __m128i p10, __m128i p01, __m12
 }
 
 // FastSampler::blend of four pixels.
-VX_AVX2 inline void blend4(const Grid& g, __m128i ix, __m128 wx, __m128i iy, __m128 wy, uint8_t* out) {
+VX_AVX2_INLINE void blend4(const Grid& g, __m128i ix, __m128 wx, __m128i iy, __m128 wy, uint8_t* out) {
   const __m128i one = _mm_set1_epi32(1);
   const __m128i x0 = _mm_and_si128(ix, g.widthMask), x1 = _mm_and_si128(_mm_add_epi32(ix, one), g.widthMask);
   const __m128i row0 = _mm_mullo_epi32(_mm_and_si128(iy, g.heightMask), g.width);
