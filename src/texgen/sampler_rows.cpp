@@ -305,12 +305,6 @@ void rotatedRow(RowKernel kernel, const double* cosine, const double* sine, int 
     plainRotatedRow(cosine, sine, firstDx, dy, cx, cy, n, u, v);
 }
 
-bool rowKernelAvailable(RowKernel kernel) {
-  return kernel == RowKernel::plain || __builtin_cpu_supports("avx2");
-}
-
-RowKernel bestRowKernel() { return rowKernelAvailable(RowKernel::avx2) ? RowKernel::avx2 : RowKernel::plain; }
-
 void RowSampler::axes(const float* v, int n, int32_t* i, float* w) const {
   if (kernel == RowKernel::avx2)
     avx2Axes(scalar, v, n, i, w);

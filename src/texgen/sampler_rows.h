@@ -9,13 +9,7 @@
 #include <cstdint>
 
 #include "distortions_sampler.h"
-
-// Which code the row kernels run. `plain` is the scalar FastSampler; `avx2` needs a processor
-// with AVX2 (bestRowKernel asks the processor once per call, so there is no state to share
-// between threads).
-enum class RowKernel { plain, avx2 };
-RowKernel bestRowKernel();
-bool rowKernelAvailable(RowKernel kernel);
+#include "row_kernel.h"
 
 struct RowSampler {
   FastSampler scalar;
