@@ -69,8 +69,9 @@ VX_AVX2_INLINE void series4(const CosineTable& table, __m128 a, __m128i j, __m12
       d, _mm256_sub_pd(_mm256_set1_pd(1.0),
                        _mm256_mul_pd(d2, _mm256_sub_pd(_mm256_set1_pd(1.0 / 6),
                                                        _mm256_mul_pd(d2, _mm256_set1_pd(1.0 / 120))))));
-  const __m256d omc = gatherDoubles(table.oneMinusCos, j);
+  // The table's 1 - cos is formed from its cosine by this very subtraction: no need to read it.
   const __m256d cosine = gatherDoubles(table.cosine, j);
+  const __m256d omc = _mm256_sub_pd(_mm256_set1_pd(1.0), cosine);
   const __m256d sine = gatherDoubles(table.sine, j);
   const __m256d w = _mm256_mul_pd(
       _mm256_set1_pd(0.5),
