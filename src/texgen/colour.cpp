@@ -1,10 +1,11 @@
 // The colour operations. Every per-channel operation is a function of the byte alone, so each
 // builds a 256-entry table per channel with the exact formula and then maps the layer through
-// it; the HSV operations work on whole pixels.
+// it; the HSV operations work on whole pixels (colour_hsv.h).
 #include "colour.h"
 
 #include <cmath>
 
+#include "colour_hsv.h"
 #include "layers.h"
 #include "pixel.h"
 
@@ -70,52 +71,6 @@ void cumulativeCurve(const uint32_t hist[256], float start, float k, uint8_t lut
   }
 }
 
-// hsvToRgb, the byte conversion included, with the sector picked from a table instead of a
-// chain of branches. A hue within one turn of 0..360 takes the one step hsvToRgb's reduction
-// would take; any other (NaN and infinities included) goes through that reduction itself.
-inline void hsvToBytes(float h, float s, float v, uint8_t* out) {
-  if (!(h >= 0.0f && h < 360.0f)) {
-    const float turned = static_cast<float>(h < 0.0f ? h + 360.0 : h - 360.0);
-    h = turned >= 0.0f && turned < 360.0f ? turned : hsvToRgbHue(h);
-  }
-  h = static_cast<float>(h * 0.016666667);
-  const float i = std::trunc(h);
-  const float f = static_cast<float>(static_cast<double>(h) - i);
-  const double ds = s, dv = v, df = f;
-  const float vals[5] = {v, static_cast<float>((1.0 - ds) * dv), static_cast<float>((1.0 - ds * df) * dv),
-                         static_cast<float>((1.0 - (1.0 - df) * ds) * dv), 0.0f};
-  // Rows 0..5: the sectors as (v, p, q, t) indices; 6: black for a sector outside 0..5 (a NaN
-  // hue, or one that the scaling rounds up to 6); 7: grey for saturation 0.
-  static constexpr uint8_t kPick[8][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0},
-                                          {3, 1, 0}, {0, 1, 2}, {4, 4, 4}, {0, 0, 0}};
-  const int row = s == 0.0f ? 7 : (i >= 0.0f && i <= 5.0f) ? static_cast<int>(i) : 6;
-  out[0] = static_cast<uint8_t>(truncToInt(vals[kPick[row][0]]));
-  out[1] = static_cast<uint8_t>(truncToInt(vals[kPick[row][1]]));
-  out[2] = static_cast<uint8_t>(truncToInt(vals[kPick[row][2]]));
-}
-
-// The HSV operations are pure functions of the source pixel: the byte colour to HSV, the step
-// on the three values, the clamps, and back to bytes.
-template <class Step>
-void hsvPixels(int source, int destination, Step step) {
-  const size_t pixels = static_cast<size_t>(layerWidth) * layerHeight;
-  const uint8_t* in = layers[source];
-  uint8_t* out = layers[destination];
-  for (size_t i = 0; i < pixels; ++i) {
-    Hsv c = byteRgbToHsv(in[3 * i], in[3 * i + 1], in[3 * i + 2]);
-    step(c);
-    if (c.s > 1.0f)
-      c.s = 1.0f;
-    else if (c.s < 0.0f)
-      c.s = 0.0f;
-    if (c.v > 255.0f)
-      c.v = 255.0f;
-    else if (c.v < 0.0f)
-      c.v = 0.0f;
-    hsvToBytes(c.h, c.s, c.v, out + 3 * i);
-  }
-}
-
 }  // namespace
 
 void invertLayer(int source, int destination) {
@@ -155,19 +110,13 @@ void woodLayer(int source, int destination, int bits) {
 }
 
 void scaleLayerHSV(int source, int destination, float hue, float saturation, float value) {
-  hsvPixels(source, destination, [=](Hsv& c) {
-    c.h = static_cast<float>(static_cast<double>(c.h) * hue);
-    c.s = static_cast<float>(static_cast<double>(c.s) * saturation);
-    c.v = static_cast<float>(static_cast<double>(c.v) * value);
-  });
+  hsvPixels(bestRowKernel(), HsvStep::scale, hue, saturation, value, layers[source], layers[destination],
+            static_cast<size_t>(layerWidth) * layerHeight);
 }
 
 void adjustLayerHSV(int source, int destination, float hue, float saturation, float value) {
-  hsvPixels(source, destination, [=](Hsv& c) {
-    c.h = static_cast<float>(static_cast<double>(c.h) + hue);
-    c.s = static_cast<float>(static_cast<double>(c.s) + saturation);
-    c.v = static_cast<float>(static_cast<double>(c.v) + value);
-  });
+  hsvPixels(bestRowKernel(), HsvStep::adjust, hue, saturation, value, layers[source], layers[destination],
+            static_cast<size_t>(layerWidth) * layerHeight);
 }
 
 void equalizeRGB(int source, int destination) {

@@ -12,7 +12,7 @@ bool initLayers(int width, int height) {
   if (!validSide(width) || !validSide(height)) return false;
   const size_t bytes = static_cast<size_t>(width) * height * 3;
   for (int i = 0; i < kBufferCount; ++i) {
-    layers[i] = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    layers[i] = static_cast<uint8_t*>(std::calloc(bytes + kLayerReadSlack, 1));
     if (!layers[i]) {
       freeLayers();
       return false;

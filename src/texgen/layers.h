@@ -22,6 +22,9 @@ constexpr float kPi = 3.1415927f;
 // (six buffers of 48 MiB).
 constexpr int kMinLayerSize = 2;
 constexpr int kMaxLayerSize = 4096;
+// Every buffer has this many zero bytes after its last pixel, so that a pixel can be read as a
+// 32-bit word (the vector sampler does) without leaving the allocation.
+constexpr size_t kLayerReadSlack = 1;
 
 
 // Allocates the six buffers (both sizes powers of two), blacks layers 0..4 and resets the counts of

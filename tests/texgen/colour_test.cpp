@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "colour.h"
+#include "colour_hsv.h"
 #include "layers.h"
 #include "fixtures.h"
 #include "pixel.h"
@@ -186,6 +187,45 @@ TEST_F(Colour, HsvOperationsMatchTheirDefinitionsForRandomParameters) {
       ASSERT_EQ(snapshot(2), refHsv(s, op.scale, h, sat, v)) << op.scale << " " << h << " " << sat << " " << v;
     }
   }
+}
+
+TEST(HsvKernels, EveryColourGivesThePlainBytes) {
+  // All 2^24 colours through each kernel, against the plain code (which the tests above hold
+  // to the definitions): ordinary steps, hues that need more than one turn or none at all, a
+  // hue that lands just under 360 after the step, and values that are not finite.
+  if (!rowKernelAvailable(RowKernel::avx2)) GTEST_SKIP() << "no AVX2 on this processor";
+  // The first two cases take every colour, the others every ninth block of 2^16 of them.
+  struct Case {
+    HsvStep step;
+    float hue, saturation, value;
+  };
+  const Case cases[] = {{HsvStep::scale, 1.5f, 0.8f, 1.1f},        {HsvStep::adjust, 359.99997f, 0.5f, 0.0f},
+                        {HsvStep::scale, -2.5f, 3.0f, -1.0f},      {HsvStep::scale, 1e9f, 1.0f, 1.0f},
+                        {HsvStep::adjust, 30.0f, 0.1f, -10.0f},    {HsvStep::adjust, -725.0f, -0.2f, 300.0f},
+                        {HsvStep::adjust, kNaN, 1.0f, kInf}};
+  constexpr size_t kChunk = 1 << 16;
+  std::vector<uint8_t> in(3 * kChunk), plain(3 * kChunk), wide(3 * kChunk);
+  for (const Case& c : cases)
+    for (uint32_t first = 0; first < (1u << 24); first += (&c < cases + 2 ? 1 : 9) * kChunk) {
+      for (size_t i = 0; i < kChunk; ++i) {
+        const uint32_t colour = first + static_cast<uint32_t>(i);
+        in[3 * i] = static_cast<uint8_t>(colour >> 16);
+        in[3 * i + 1] = static_cast<uint8_t>(colour >> 8);
+        in[3 * i + 2] = static_cast<uint8_t>(colour);
+      }
+      hsvPixels(RowKernel::plain, c.step, c.hue, c.saturation, c.value, in.data(), plain.data(), kChunk);
+      // An odd count leaves a tail to the scalar code.
+      hsvPixels(RowKernel::avx2, c.step, c.hue, c.saturation, c.value, in.data(), wide.data(), kChunk - 1);
+      hsvPixels(RowKernel::avx2, c.step, c.hue, c.saturation, c.value, &in[3 * (kChunk - 1)], &wide[3 * (kChunk - 1)], 1);
+      if (plain != wide) {
+        size_t i = 0;
+        while (std::memcmp(&plain[3 * i], &wide[3 * i], 3) == 0) ++i;
+        FAIL() << "colour " << std::hex << first + i << std::dec << " step " << static_cast<int>(c.step) << " "
+               << c.hue << " " << c.saturation << " " << c.value << ": " << int(wide[3 * i]) << " " << int(wide[3 * i + 1])
+               << " " << int(wide[3 * i + 2]) << " instead of " << int(plain[3 * i]) << " " << int(plain[3 * i + 1]) << " "
+               << int(plain[3 * i + 2]);
+      }
+    }
 }
 
 TEST_F(Colour, HistogramOperations) {
