@@ -7,8 +7,9 @@
 // Stepped frames run with rasterisation shut off (an empty scissor box, colour and depth writes
 // masked). That still costs the software rasteriser its vertex work (about 4 ms for a frame of
 // the ribbed sheet), so a quick seek runs the frames in between with no GL context current, where
-// every GL call returns at once; only the scene's first frame, whose set-up may make GL objects,
-// and the last one before the target, whose GL state the target frame inherits, reach the driver.
+// every GL call returns at once, and leaves out the draws that keep nothing but GL state; only the
+// scene's first frame, whose set-up may make GL objects, and the last one before the target, whose
+// GL state the target frame inherits, reach the driver.
 //
 // What the driver was sent before a frame is not quite without effect on it: with Mesa's software
 // rasteriser, sending a few thousand more vertices (scissored away) before a flare-field frame
@@ -117,15 +118,25 @@ class NoContext {
   }
   NoContext(const NoContext&) = delete;
   NoContext& operator=(const NoContext&) = delete;
+  bool released() const { return released_; }
 
  private:
   bool released_;
 };
 
-void stepFrame(int32_t t) {
+// Draw callbacks that change nothing but GL state: they read the time, the particles and the
+// textures, and keep no value of their own. With no context current such a frame's draw has no
+// effect at all, so it is left out; these are the scenes whose geometry makes their draws the
+// whole cost of a seek (the ribbed sheet, 4,400 flare quads, 40 disks a frame). Any other draw
+// runs, since some keep values for later frames (the blue cube's flash coordinates).
+bool drawKeepsNothing(SceneCallback draw) {
+  return draw == flareFieldDraw || draw == diskRingsDraw || draw == redPanelDraw;
+}
+
+void stepFrame(int32_t t, bool skipStatelessDraw = false) {
   elapsedMs = t;
   setupTable[t]();
-  drawTable[t]();
+  if (!(skipStatelessDraw && drawKeepsNothing(drawTable[t]))) drawTable[t]();
   postSwapTable[t]();
 }
 
@@ -191,7 +202,7 @@ SeekReport prepareShowAt(int32_t targetMs, int fpsNumerator, int fpsDenominator,
       stepFrame(at(0));
       if (count > 2) {
         const NoContext none;
-        for (int64_t k = 1; k < count - 1; ++k) stepFrame(at(k));
+        for (int64_t k = 1; k < count - 1; ++k) stepFrame(at(k), none.released());
       }
       if (count > 1) stepFrame(at(count - 1));
     }
