@@ -53,6 +53,9 @@ TEST(CaptureOptions, ReadsSizesRatesAndRanges) {
   ASSERT_TRUE(parse({"--benchmark", "--workers", "0"}, w, error)) << error;
   EXPECT_EQ(w.loadingWorkers, 0);
 
+  CaptureOptions odd;  // PNG frames take any size
+  ASSERT_TRUE(parse({"--size", "801x601", "--out", "frames/"}, odd, error)) << error;
+
   CaptureOptions d;
   ASSERT_TRUE(parse({"--out", "frames/"}, d, error)) << error;
   EXPECT_EQ(d.width, 800);
@@ -78,6 +81,9 @@ TEST(CaptureOptions, RefusesWhatCannotWorkWithAMessageThatSaysWhy) {
       {{"--frame", "no scene", "--out", "f.png"}, "scene's name"},
       {{"--from", "3:00", "--out", "d/"}, "2:55.900"},
       {{"--frame", "100", "--out", "d/"}, ".png"},
+      // H.264 in yuv420p takes no odd side: refused before anything is drawn, with sizes that work.
+      {{"--size", "801x601", "--out", "odd.mp4"}, "even width and height, and 801x601 is not: try --size 802x602 or 800x600"},
+      {{"--size", "800x601", "--out", "odd.mkv"}, "try --size 800x602 or 800x600"},
       {{"--frame", "100", "--from", "5", "--out", "f.png"}, "--frame"},
       {{"--benchmark", "--out", "d/"}, "--benchmark"},
       {{"--json", "--out", "d/"}, "--json"},

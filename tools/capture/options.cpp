@@ -32,7 +32,9 @@ const char* captureUsage() {
          "  --quiet                no progress bar\n"
          "TIME is milliseconds (38364), m:ss.mmm (0:38.364) or a scene's name, its start (\"flare field\",\n"
          "  Flare-Field, flare_field). Scenes: title, wave grid, cloud ball, flare field, ring tunnel,\n"
-         "  disk rings, red panel, light box, wave sheets, blue cube, finale.\n";
+         "  disk rings, red panel, light box, wave sheets, blue cube, finale.\n"
+         "A video needs an even width and height. A folder or video is written under a temporary\n"
+         "name beside it and takes its name only when complete.\n";
 }
 
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& o, std::string& error) {
@@ -150,6 +152,15 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& o, std::string& 
   }
   if (!endsWith(o.out, "/") && !endsWith(o.out, ".mp4") && !endsWith(o.out, ".mkv")) {
     error = "--out is a folder ending in / (PNG frames) or a .mp4 or .mkv video";
+    return false;
+  }
+  if (!endsWith(o.out, "/") && (o.width % 2 != 0 || o.height % 2 != 0)) {
+    // H.264 in yuv420p keeps one colour sample for every 2x2 pixels.
+    const int w = o.width + o.width % 2, h = o.height + o.height % 2;
+    error = "a video needs an even width and height, and " + std::to_string(o.width) + "x" +
+            std::to_string(o.height) + " is not: try --size " + std::to_string(w) + "x" + std::to_string(h) +
+            " or " + std::to_string(o.width - o.width % 2) + "x" + std::to_string(o.height - o.height % 2) +
+            ", or PNG frames (--out DIR/)";
     return false;
   }
   return true;
