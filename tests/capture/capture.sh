@@ -101,6 +101,12 @@ case $1 in
     mkdir bin
     PATH="$work/bin" "$CAPTURE" --data "$DATA_DIR" --size 160x120 --to 100 --out clip.mp4 --quiet 2>err && fail "succeeded without ffmpeg"
     grep -q "ffmpeg" err || fail "the message does not name ffmpeg: $(cat err)"
+    # An ffmpeg that gives up at once: its reason is shown, not only the broken pipe.
+    printf '#!/bin/sh\necho "Unknown encoder libx264" >&2\nexit 1\n' > bin/ffmpeg && chmod +x bin/ffmpeg
+    PATH="$work/bin:$PATH" "$CAPTURE" --data "$DATA_DIR" --size 160x120 --to 100 --out clip.mp4 --quiet 2>err; status=$?
+    [ "$status" = 1 ] || fail "failing ffmpeg: status $status"
+    grep -q "^ffmpeg: Unknown encoder libx264" err || fail "failing ffmpeg: $(cat err)"
+    [ -z "$(ls -A | grep -v '^bin$\|^err$')" ] || fail "failing ffmpeg left $(ls -A)"
     ;;
   errors)
     # Every failing run says why on standard error and leaves nothing in the temporary folder.

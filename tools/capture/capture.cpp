@@ -159,9 +159,12 @@ int main(int argc, char** argv) {
     progress.finish();
     if (stopSignal() != 0) {
       // Stopped: the frames so far are no show's end.
-    } else if (run.failed || run.framesSwapped < run.ticks.size() || !sink->close(error)) {
+    } else if (!run.failed && run.framesSwapped < run.ticks.size()) {
+      std::fprintf(stderr, "vireolux-capture: the show ended before its last frame was drawn\n");
+      status = 1;
+    } else if (!sink->close(error) || run.failed) {
+      // A failed write fails the close too, which tells the whole reason (what ffmpeg said).
       if (error.empty()) error = sink->error();
-      if (error.empty()) error = "the show ended before its last frame was drawn";
       std::fprintf(stderr, "vireolux-capture: %s\n", error.c_str());
       status = 1;
     }

@@ -28,7 +28,7 @@ const char* captureUsage() {
          "  --data DIR             the data folder (default ./data)\n"
          "  --seconds S            benchmark time per scene (default 3)\n"
          "  --workers N            threads that decode and replay while loading (default: one per\n"
-         "                         hardware thread; 0: all on the loading thread)\n"
+         "                         hardware thread; at most 4 start; 0: all on the loading thread)\n"
          "  --quiet                no progress bar\n"
          "TIME is milliseconds (38364), m:ss.mmm (0:38.364) or a scene's name, its start (\"flare field\",\n"
          "  Flare-Field, flare_field). Scenes: title, wave grid, cloud ball, flare field, ring tunnel,\n"
