@@ -17,10 +17,11 @@ case $1 in
     [ "$n" = 5 ] || fail "expected 5 frames (9300, 9350, ..., 9500), got $n"
     diff -r a b >/dev/null || fail "two renders differ"
     # Into a folder that already holds files: the frames replace those of their names, the rest stays.
-    mkdir c && echo keep > c/keep.txt && echo old > c/frame_000000.png
-    "$CAPTURE" --data "$DATA_DIR" --size 160x120 --fps 20 --from 9300 --to 9500 --out c/ --quiet || fail "third render"
+    # Through a link too: the frames are made inside the folder it leads to, on its file system.
+    mkdir c && echo keep > c/keep.txt && echo old > c/frame_000000.png && ln -s c d
+    "$CAPTURE" --data "$DATA_DIR" --size 160x120 --fps 20 --from 9300 --to 9500 --out d/ --quiet || fail "third render"
     [ "$(cat c/keep.txt)" = keep ] || fail "a file of the folder was lost"
-    rm c/keep.txt
+    rm c/keep.txt d
     diff -r a c >/dev/null || fail "the frames moved into a folder differ"
     [ -z "$(ls -A | grep -v '^[abc]$')" ] || fail "left beside the frames: $(ls -A)"
     ;;

@@ -68,9 +68,9 @@ class PictureSink : public FrameSink {
   bool written_ = false;
 };
 
-// Numbered PNGs, written into a temporary folder beside the destination. When every frame is
-// there, the folder takes the destination's name; into a destination folder that already holds
-// files, the frames are moved one by one (replacing those of the same names, leaving the others).
+// Numbered PNGs, written into a temporary folder. When every frame is there, the folder takes the
+// destination's name; into a destination folder that already exists, the frames are moved one by
+// one (replacing those of the same names, leaving the others).
 class FolderSink : public FrameSink {
  public:
   ~FolderSink() override {
@@ -87,11 +87,15 @@ class FolderSink : public FrameSink {
       error = "cannot make the folder '" + parent.string() + "': " + ec.message();
       return false;
     }
-    if (fs::exists(out_, ec) && !fs::is_directory(out_, ec)) {
+    into_ = fs::is_directory(out_, ec);
+    if (!into_ && fs::exists(out_, ec)) {
       error = out_ + ": exists and is not a folder";
       return false;
     }
-    if (createTempBeside(out_ + "/", true, temp_, error) < 0) return false;
+    // A folder that exists (perhaps through a link, perhaps on another file system) gets the
+    // temporary folder inside it, so that each frame can be renamed into it; a new one is made
+    // beside it and renamed whole.
+    if (createTempBeside(into_ ? out_ + "/frames" : out_ + "/", true, temp_, error) < 0) return false;
     watch(this);
     return true;
   }
@@ -121,14 +125,16 @@ class FolderSink : public FrameSink {
 
  private:
   void moveIntoPlace() {
-    // rename() replaces an empty folder, and fails on one that holds anything.
-    if (std::rename(temp_.c_str(), out_.c_str()) == 0) {
-      temp_.clear();
-      return;
-    }
-    if (errno != ENOTEMPTY && errno != EEXIST) {
-      error_ = out_ + ": cannot move the frames into place: " + std::strerror(errno);
-      return;
+    if (!into_) {
+      if (std::rename(temp_.c_str(), out_.c_str()) == 0) {
+        temp_.clear();
+        return;
+      }
+      // Made by someone else meanwhile: then the frames go into it one by one.
+      if (errno != ENOTEMPTY && errno != EEXIST) {
+        error_ = out_ + ": cannot move the frames into place: " + std::strerror(errno);
+        return;
+      }
     }
     for (size_t k = 0; k < count_; ++k) {
       char name[32];
@@ -143,6 +149,7 @@ class FolderSink : public FrameSink {
   }
 
   std::string out_, temp_;
+  bool into_ = false;  // the destination folder existed: the frames are moved into it
   size_t count_ = 0;
 };
 
