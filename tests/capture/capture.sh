@@ -123,8 +123,10 @@ case $1 in
     [ "$status" = 64 ] && grep -q "even width and height" err || fail "odd video size: status $status, $(cat err)"
     [ ! -e odd.mp4 ] || fail "odd video size: a file was made"
     mkdir broken && cp -r "$DATA_DIR"/. broken/ && rm broken/intro1.hwl
-    "$CAPTURE" --data "$work/broken" --frame 10 --out f.png 2>err; status=$?
+    # The video's ffmpeg is running by then: the fatal end gives it up too.
+    "$CAPTURE" --data "$work/broken" --size 64x48 --to 100 --out v.mp4 2>err; status=$?
     [ "$status" = 2 ] && grep -q "intro1.hwl" err || fail "missing picture: status $status, $(cat err)"
+    [ -z "$(ls -A | grep -v '^broken$\|^err$\|^tmp$')" ] || fail "missing picture left $(ls -A)"
     clean "missing picture"
     : > broken/flare.hwl
     "$CAPTURE" --data "$work/broken" --frame 10 --out f.png 2>err; status=$?
