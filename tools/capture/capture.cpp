@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
   const double loadSeconds = wallSeconds() - loadStart;
 
   int status = 0;
+  bool written = false;  // the output is in place
   if (!loaded) {
     // Only a stop signal cuts loading short.
   } else if (options.benchmark) {
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     } else if (!run.failed && run.framesSwapped < run.ticks.size()) {
       std::fprintf(stderr, "vireolux-capture: the show ended before its last frame was drawn\n");
       status = 1;
-    } else if (!sink->close(error) || run.failed) {
+    } else if (!(written = sink->close(error)) || run.failed) {
       // A failed write fails the close too, which tells the whole reason (what ffmpeg said).
       if (error.empty()) error = sink->error();
       std::fprintf(stderr, "vireolux-capture: %s\n", error.c_str());
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
   releaseShow();
   closeDisplay();
   if (stopSignal() != 0) {
-    std::fprintf(stderr, "vireolux-capture: stopped; nothing was written\n");
+    if (sink && !written) std::fprintf(stderr, "vireolux-capture: stopped; nothing was written\n");
     leaveWorkFolder();
     endByStopSignal();
   }

@@ -49,23 +49,26 @@ void unwatch(FrameSink* sink) {
   if (openSink == sink) openSink = nullptr;
 }
 
-// One picture: writePicture already replaces the destination only once the file is complete.
+// One picture, kept until the close writes it (through a temporary beside it, as writePicture does).
 class PictureSink : public FrameSink {
  public:
   explicit PictureSink(std::string path) : path_(std::move(path)) {}
   bool write(const uint8_t* rgb, int width, int height) override {
-    written_ = writePicture(path_, upright(rgb, width, height), error_);
-    return written_;
+    picture_ = upright(rgb, width, height);
+    return true;
   }
   bool close(std::string& error) override {
-    if (!written_ && error_.empty()) error = "no frame was drawn";
-    return written_;
+    if (picture_.pixels.empty()) {
+      error = "no frame was drawn";
+      return false;
+    }
+    return writePicture(path_, picture_, error);
   }
-  void abort() override {}
+  void abort() override { picture_ = Picture{}; }
 
  private:
   std::string path_;
-  bool written_ = false;
+  Picture picture_;
 };
 
 // Numbered PNGs, written into a temporary folder. When every frame is there, the folder takes the
