@@ -91,8 +91,8 @@ void startAhead() {
   ahead.taken = 0;
   ahead.nextRow = 0;
   const int count = workersWanted < 0 ? hardwareWorkerCount() : workersWanted;
-  loadProfile.workers = count;
   ahead.workers = std::make_unique<TextureWorkers>(std::move(jobs), count);
+  loadProfile.workers = ahead.workers->threads();
   if (!ahead.workers->running()) {
     ahead.workers.reset();  // no thread to be had: everything on this one, as without workers
     loadProfile.workers = 0;

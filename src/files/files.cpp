@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <random>
 
 std::FILE* openRegularFile(const std::string& path, std::string& why) {
   // Non-blocking, so that opening a FIFO with no writer returns at once and can be refused.
@@ -31,36 +33,68 @@ std::FILE* openRegularFile(const std::string& path, std::string& why) {
   return file;
 }
 
+int createTempBeside(const std::string& path, bool folder, std::string& temp, std::string& error) {
+  // The folder part of the destination, "" for a name in the working directory. A destination
+  // "DIR/" is the folder DIR, which lives in the folder above it.
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const size_t slash = path.rfind('/', end - 1);
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+
+  // Random enough that concurrent writers in one folder (threads, processes) rarely meet; O_EXCL
+  // and mkdir settle the rare meeting, and a stale leftover, by trying another name.
+  static std::mutex mutex;
+  static std::mt19937_64 random;
+  static bool seeded = false;
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[] = ".vx-XXXXXX";
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (!seeded) {
+        std::random_device device;
+        random.seed((static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(getpid()));
+        seeded = true;
+      }
+      for (char* p = name + 4; *p; ++p) *p = kLetters[random() % (sizeof kLetters - 1)];
+    }
+    const std::string candidate = dir + name;
+    int fd = 0;
+    if (folder) {
+      if (::mkdir(candidate.c_str(), 0777) != 0) fd = -1;
+    } else {
+      fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = path + ": cannot create: " + std::strerror(errno);
+      return -1;
+    }
+    temp = candidate;
+    return fd;
+  }
+  error = path + ": cannot create: no free temporary name beside it";
+  return -1;
+}
+
 ReplacingFile::~ReplacingFile() { discard(); }
 
 bool ReplacingFile::open(const std::string& path, std::string& error) {
   discard();
-  static std::atomic<unsigned> serial{0};
-  // Beside the destination, so that the rename stays within one file system; the process id and a
-  // serial number keep concurrent writers of the same name apart, O_EXCL any stale leftover.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = path + ".tmp-" + std::to_string(getpid()) + "-" +
-                             std::to_string(serial.fetch_add(1));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error = path + ": cannot create: " + std::strerror(errno);
-      return false;
-    }
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-      error = path + ": cannot create: " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    path_ = path;
-    temp_ = temp;
-    writeErrno_ = 0;
-    return true;
+  std::string temp;
+  const int fd = createTempBeside(path, false, temp, error);
+  if (fd < 0) return false;
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    error = path + ": cannot create: " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
   }
-  error = path + ": cannot create: no free temporary name beside it";
-  return false;
+  path_ = path;
+  temp_ = temp;
+  writeErrno_ = 0;
+  return true;
 }
 
 bool ReplacingFile::write(const void* data, size_t size) {

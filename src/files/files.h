@@ -12,6 +12,14 @@
 // directory", "not a regular file"), without the file's name.
 std::FILE* openRegularFile(const std::string& path, std::string& why);
 
+// Reserves a new temporary name in the folder that holds `path` (for "DIR/" the folder that holds
+// DIR), by creating an empty file there or, with `folder`, an empty folder. The name is short and
+// hidden (".vx-" and six random characters) and owes nothing to the destination's name, so a
+// destination whose name is as long as the file system allows still gets one, and renaming it over
+// the destination stays within one file system. Returns the new file's descriptor (open for
+// writing; 0 for a folder) and its name in `temp`, or -1 with `error` naming the destination.
+int createTempBeside(const std::string& path, bool folder, std::string& temp, std::string& error);
+
 // An output written to a new temporary file in the destination's folder and renamed over the
 // destination only after every byte was written and the file closed without error. Until then the
 // destination keeps what it held before (or does not exist); on failure, or when the object goes

@@ -55,5 +55,6 @@ static_assert(demo_script_checks::wellFormed(),
 int sceneAt(int32_t ms);
 // The scene's name, as in the table; nullptr for a number that is no scene.
 const char* sceneName(int scene);
-// The scene of that name (exactly as in the table), or -1.
+// The scene of that name, or -1. Case does not count, and '-', '_' and ' ' are one character
+// ("Flare-Field" is "flare field").
 int sceneByName(const char* name);

@@ -1,5 +1,6 @@
 #include "texture_workers.h"
 
+#include <malloc.h>
 #include <signal.h>
 
 #include <new>
@@ -32,6 +33,7 @@ TextureWorkers::TextureWorkers(std::vector<TextureJob> jobs, int workers)
     }
   }
   if (workers < 1) workers = 1;
+  if (static_cast<size_t>(workers) > kJobsAhead) workers = static_cast<int>(kJobsAhead);
   threads_.reserve(static_cast<size_t>(workers));
   // The workers start with every signal blocked, so that a stop signal always lands on the loading
   // thread, which looks for it between its steps.
@@ -53,9 +55,12 @@ void TextureWorkers::stop() {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
+  room_.notify_all();
   for (std::thread& t : threads_)
     if (t.joinable()) t.join();
+  const bool hadThreads = !threads_.empty();
   threads_.clear();
+  if (hadThreads) malloc_trim(0);
 }
 
 void TextureWorkers::work() {
@@ -68,8 +73,10 @@ void TextureWorkers::work() {
     }
     for (size_t k : unit) {
       {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [&] { return stopping_ || begun_ - taken_ < kJobsAhead || k < wanted_; });
         if (stopping_) return;
+        ++begun_;
       }
       const TextureJob& job = jobs_[k];
       std::variant<std::monostate, DecodedPicture, ReplayedScript> result;
@@ -104,8 +111,18 @@ void TextureWorkers::waitFor(size_t k) {
   const double start = wallSeconds();
   std::unique_lock<std::mutex> lock(mutex_);
   VX_ASSERT(!stopping_ || done_[k], "a texture job taken after its workers stopped");
+  if (k >= wanted_) {
+    wanted_ = k + 1;
+    room_.notify_all();
+  }
   finished_.wait(lock, [&] { return done_[k] || stopping_; });
   loadProfile.waitSeconds += wallSeconds() - start;
+}
+
+// Called with the mutex held.
+void TextureWorkers::noteTaken() {
+  ++taken_;
+  room_.notify_all();
 }
 
 DecodedPicture TextureWorkers::takePicture(size_t k) {
@@ -120,6 +137,7 @@ DecodedPicture TextureWorkers::takePicture(size_t k) {
   }
   DecodedPicture taken = std::move(*picture);
   results_[k] = std::monostate{};
+  noteTaken();
   loadProfile.workerSeconds += taken.seconds;
   return taken;
 }
@@ -136,6 +154,7 @@ ReplayedScript TextureWorkers::takeScript(size_t k) {
   }
   ReplayedScript taken = std::move(*script);
   results_[k] = std::monostate{};
+  noteTaken();
   loadProfile.workerSeconds += taken.seconds;
   return taken;
 }

@@ -26,6 +26,7 @@ class SlowSink : public FrameSink {
     return true;
   }
   bool close(std::string&) override { return true; }
+  void abort() override {}
   std::vector<int> frames;
   std::set<const uint8_t*> buffers;
 

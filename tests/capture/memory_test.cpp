@@ -78,13 +78,17 @@ TEST_P(CaptureMemory, StaysUnder300MegabytesAt800x600) {
   EXPECT_LT(peak, kLimitKilobytes) << "peak " << peak / 1024 << " MB";
 }
 
-// At 10 frames a second from the disk-rings scene's start at 80081 ms.
+// At 10 frames a second from the disk-rings scene's start at 80081 ms; the last at 60 from the
+// flare field's start at 37364 ms.
 INSTANTIATE_TEST_SUITE_P(
     Modes, CaptureMemory,
     testing::Values(Mode{"Frame", {"--fps", "10", "--frame", "85000", "--out", "OUT/frame.png"}},
                     Mode{"Folder", {"--fps", "10", "--from", "84800", "--to", "85000", "--out", "OUT/frames/"}},
                     Mode{"Video", {"--fps", "10", "--from", "84800", "--to", "85000", "--out", "OUT/clip.mp4"}},
-                    Mode{"Benchmark", {"--benchmark", "--seconds", "0.2"}}),
+                    Mode{"Benchmark", {"--benchmark", "--seconds", "0.2"}},
+                    // Loading threads beyond what the machine has: each used to keep the memory it
+                    // had freed, and every picture decoded ahead, to the end of the run (335 MB).
+                    Mode{"FrameEightWorkers", {"--workers", "8", "--frame", "58678", "--out", "OUT/frame.png"}}),
     [](const testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
 
 }  // namespace

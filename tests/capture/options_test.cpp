@@ -28,9 +28,33 @@ TEST(CaptureOptions, ReadsSizesRatesAndRanges) {
   EXPECT_EQ(o.fromMs, 1000);
   EXPECT_EQ(o.toMs, 2000);
 
+  // Every moment takes the viewer's TIME: milliseconds, m:ss.mmm or a scene's name in any case,
+  // with '-' or '_' for its space.
+  const struct {
+    std::vector<std::string> args;
+    int32_t frame, from, to;
+  } times[] = {
+      {{"--frame", "58678", "--out", "f.png"}, 58678, 0, 175900},
+      {{"--frame", "0:58.678", "--out", "f.png"}, 58678, 0, 175900},
+      {{"--frame", "Ring-Tunnel", "--out", "f.png"}, 58679, 0, 175900},
+      {{"--from", "flare field", "--to", "1:00.5", "--out", "d/"}, -1, 37364, 60500},
+      {{"--from", "2:00", "--to", "FINALE", "--out", "d/"}, -1, 120000, 165213},
+      {{"--from", "wave_sheets", "--out", "v.mp4"}, -1, 122635, 175900},
+  };
+  for (const auto& t : times) {
+    CaptureOptions c;
+    ASSERT_TRUE(parse(t.args, c, error)) << t.args[1] << ": " << error;
+    EXPECT_EQ(c.frameMs, t.frame) << t.args[1];
+    EXPECT_EQ(c.fromMs, t.from) << t.args[1];
+    EXPECT_EQ(c.toMs, t.to) << t.args[1];
+  }
+
   CaptureOptions w;
   ASSERT_TRUE(parse({"--benchmark", "--workers", "0"}, w, error)) << error;
   EXPECT_EQ(w.loadingWorkers, 0);
+
+  CaptureOptions odd;  // PNG frames take any size
+  ASSERT_TRUE(parse({"--size", "801x601", "--out", "frames/"}, odd, error)) << error;
 
   CaptureOptions d;
   ASSERT_TRUE(parse({"--out", "frames/"}, d, error)) << error;
@@ -54,7 +78,12 @@ TEST(CaptureOptions, RefusesWhatCannotWorkWithAMessageThatSaysWhy) {
       {{"--from", "-5", "--out", "d/"}, "--from"},
       {{"--to", "999999", "--out", "d/"}, "--to"},
       {{"--from", "2000", "--to", "1000", "--out", "d/"}, "--from"},
+      {{"--frame", "no scene", "--out", "f.png"}, "scene's name"},
+      {{"--from", "3:00", "--out", "d/"}, "2:55.900"},
       {{"--frame", "100", "--out", "d/"}, ".png"},
+      // H.264 in yuv420p takes no odd side: refused before anything is drawn, with sizes that work.
+      {{"--size", "801x601", "--out", "odd.mp4"}, "even width and height, and 801x601 is not: try --size 802x602 or 800x600"},
+      {{"--size", "800x601", "--out", "odd.mkv"}, "try --size 800x602 or 800x600"},
       {{"--frame", "100", "--from", "5", "--out", "f.png"}, "--frame"},
       {{"--benchmark", "--out", "d/"}, "--benchmark"},
       {{"--json", "--out", "d/"}, "--json"},

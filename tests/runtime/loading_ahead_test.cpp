@@ -164,7 +164,7 @@ TEST_F(LoadingAheadTest, UploadsAndFramesAreThoseOfALoadOnOneThread) {
   EXPECT_EQ(frames, 15);
   EXPECT_GT(alone.events.size(), 200u);  // the textures' levels, the light beam's, the frames
 
-  for (int workers : {1, 3}) {
+  for (int workers : {1, 3, 8}) {
     const Load ahead = load(workers);
     EXPECT_EQ(ahead.status, 0) << workers << " workers";
     EXPECT_EQ(ahead.events, alone.events) << workers << " workers";

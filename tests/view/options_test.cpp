@@ -25,15 +25,17 @@ TEST(ShowTime, ReadsMillisecondsClockTimesAndSceneNames) {
   const Case good[] = {
       {"0", 0},          {"38364", 38364}, {"175900", 175900}, {"0:38.364", 38364}, {"2:55.900", 175900},
       {"1:05", 65000},   {"0:01.5", 1500}, {"0:01.05", 1050},  {"title", 0},        {"flare field", 37364},
-      {"finale", 165213}};
+      {"finale", 165213}, {"Finale", 165213}, {"Flare Field", 37364}, {"flare-field", 37364},
+      {"FLARE_FIELD", 37364}, {"Ring-Tunnel", 58679}};
   for (const Case& c : good) {
     int32_t ms = -1;
     EXPECT_TRUE(parseShowTime(c.text, ms)) << c.text;
     EXPECT_EQ(ms, c.ms) << c.text;
   }
-  const char* const bad[] = {"",     "-1",          "175901",       "2:55.901",  "3:00",
-                             "0:60", "0:5",         "1:05.",        "1:05.1234", "0:38,364",
-                             "1.5",  "Flare Field", "flare  field", "12ms",      ":30"};
+  const char* const bad[] = {"",     "-1",         "175901",       "2:55.901",  "3:00",
+                             "0:60", "0:5",        "1:05.",        "1:05.1234", "0:38,364",
+                             "1.5",  "flarefield", "flare  field", "12ms",      ":30",
+                             "flare--field", "flare field ", "finales"};
   for (const char* text : bad) {
     int32_t ms = 7;
     EXPECT_FALSE(parseShowTime(text, ms)) << text;
@@ -89,6 +91,26 @@ TEST(ViewOptions, ReadsTheCommandLine) {
   EXPECT_EQ(range.loopFromMs, 60000);
   EXPECT_EQ(range.loopToMs, 122635);
   EXPECT_EQ(range.atMs, 60000);
+
+  // Scene names written with '-' for the space, alone and on either side of a range.
+  ViewOptions dashed;
+  ASSERT_TRUE(parse({"--loop", "Flare-Field", "--at", "flare-field"}, dashed, error)) << error;
+  EXPECT_EQ(dashed.loop, LoopKind::Scene);
+  EXPECT_EQ(dashed.loopFromMs, 37364);
+  const struct {
+    const char* text;
+    int32_t from, to;
+  } ranges[] = {{"flare-field-ring-tunnel", 37364, 58679},
+                {"0:40-ring-tunnel", 40000, 58679},
+                {"flare-field-1:00", 37364, 60000},
+                {"Title-9375", 0, 9375}};
+  for (const auto& r : ranges) {
+    ViewOptions o;
+    ASSERT_TRUE(parse({"--loop", r.text}, o, error)) << r.text << ": " << error;
+    EXPECT_EQ(o.loop, LoopKind::Range) << r.text;
+    EXPECT_EQ(o.loopFromMs, r.from) << r.text;
+    EXPECT_EQ(o.loopToMs, r.to) << r.text;
+  }
 }
 
 TEST(ViewOptions, RefusesWhatItCannotUse) {
@@ -101,6 +123,8 @@ TEST(ViewOptions, RefusesWhatItCannotUse) {
       {"--loop", "5000-5000"},
       {"--loop", "6000-5000"},
       {"--loop", "5000-"},
+      {"--loop", "flare-field-"},
+      {"--loop", "ring-tunnel-flare-field"},
       {"--loop", "flare field", "--at", "title"},
       {"--loop", "40000-41000", "--at", "41000"},
       {"--fps", "30"},

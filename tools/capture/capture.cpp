@@ -25,6 +25,7 @@
 #include "show_seek.h"
 #include "show_textures.h"
 #include "startup.h"
+#include "stop_signal.h"
 #include "timeline.h"
 #include "work_folder.h"
 
@@ -101,6 +102,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // A stop signal ends the run the normal way (the main loop and loading look for it), so that the
+  // output is given up and nothing is left under its name; then the process ends by the signal.
+  catchStopSignals();
+
+  std::unique_ptr<FrameSink> sink;
+  if (!options.benchmark) {
+    // Before anything is loaded: a destination, ffmpeg or soundtrack that cannot be used is told at once.
+    schedule(options);
+    sink = openFrameSink(options, run.ticks.size(), error);
+    if (!sink) {
+      std::fprintf(stderr, "vireolux-capture: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
   startupSettings = StartupSettings{};
   startupSettings.width = options.width;
   startupSettings.height = options.height;
@@ -111,47 +127,56 @@ int main(int argc, char** argv) {
 
   setLoadingWorkers(options.loadingWorkers);
   const double loadStart = wallSeconds();
-  loadShow();
+  const bool loaded = loadShow();
   const double loadSeconds = wallSeconds() - loadStart;
 
   int status = 0;
-  if (options.benchmark) {
+  bool written = false;  // the output is in place
+  if (!loaded) {
+    // Only a stop signal cuts loading short.
+  } else if (options.benchmark) {
     status = benchmarkScenes(options, loadSeconds);
   } else {
-    schedule(options);
-    std::unique_ptr<FrameSink> sink = openFrameSink(options, run.ticks.size(), error);
-    if (!sink) {
+    Progress progress(run.ticks.size(), options.quiet);
+    FrameWriter writer(*sink, options.width, options.height, 3);
+    run.writer = &writer;
+    run.progress = &progress;
+    run.width = options.width;
+    run.height = options.height;
+    const int32_t first = options.frameMs >= 0 ? options.frameMs : options.fromMs;
+    // Every stepped frame's geometry goes to the driver, so that the frames are those of a run
+    // that drew every frame, to the last bit.
+    const SeekReport seek = prepareShowAt(first, static_cast<int>(options.fpsNumerator),
+                                          static_cast<int>(options.fpsDenominator), SeekStepping::AllGeometry);
+    if (!options.quiet && seek.frames > 0)
+      std::fprintf(stderr, "the show's state at %d ms: %d frames from the scene's start stepped in %.3f s\n",
+                   first, seek.frames, seek.seconds);
+    os::setFrameHook(takeFrame);
+    startTick = 0;
+    runTimeline();
+    os::setFrameHook(nullptr);
+    if (!writer.finish()) run.failed = true;
+    run.writer = nullptr;
+    progress.finish();
+    if (stopSignal() != 0) {
+      // Stopped: the frames so far are no show's end.
+    } else if (!run.failed && run.framesSwapped < run.ticks.size()) {
+      std::fprintf(stderr, "vireolux-capture: the show ended before its last frame was drawn\n");
+      status = 1;
+    } else if (!(written = sink->close(error)) || run.failed) {
+      // A failed write fails the close too, which tells the whole reason (what ffmpeg said).
+      if (error.empty()) error = sink->error();
       std::fprintf(stderr, "vireolux-capture: %s\n", error.c_str());
       status = 1;
-    } else {
-      Progress progress(run.ticks.size(), options.quiet);
-      FrameWriter writer(*sink, options.width, options.height, 3);
-      run.writer = &writer;
-      run.progress = &progress;
-      run.width = options.width;
-      run.height = options.height;
-      const int32_t first = options.frameMs >= 0 ? options.frameMs : options.fromMs;
-      // Every stepped frame's geometry goes to the driver, so that the frames are those of a run
-      // that drew every frame, to the last bit.
-      const SeekReport seek = prepareShowAt(first, static_cast<int>(options.fpsNumerator),
-                                            static_cast<int>(options.fpsDenominator), SeekStepping::AllGeometry);
-      if (!options.quiet && seek.frames > 0)
-        std::fprintf(stderr, "the show's state at %d ms: %d frames from the scene's start stepped in %.3f s\n",
-                     first, seek.frames, seek.seconds);
-      os::setFrameHook(takeFrame);
-      startTick = 0;
-      runTimeline();
-      os::setFrameHook(nullptr);
-      if (!writer.finish()) run.failed = true;
-      run.writer = nullptr;
-      progress.finish();
-      if (!sink->close(error) || run.failed) {
-        std::fprintf(stderr, "vireolux-capture: %s\n", error.empty() ? sink->error().c_str() : error.c_str());
-        status = 1;
-      }
     }
   }
+  if (sink) sink->abort();  // nothing once closed
   releaseShow();
   closeDisplay();
+  if (stopSignal() != 0) {
+    if (sink && !written) std::fprintf(stderr, "vireolux-capture: stopped; nothing was written\n");
+    leaveWorkFolder();
+    endByStopSignal();
+  }
   return status;
 }

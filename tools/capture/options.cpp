@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "option_values.h"
+#include "show_time.h"
 
 namespace {
 
@@ -18,16 +19,22 @@ const char* captureUsage() {
   return "usage: vireolux-capture [options]\n"
          "  --out DIR/             PNG frames into DIR\n"
          "  --out FILE.mp4|.mkv    a video (H.264, yuv420p) with the soundtrack, through ffmpeg\n"
-         "  --frame MS --out F.png the single frame the show draws at MS\n"
+         "  --frame TIME --out F.png\n"
+         "                         the single frame the show draws at TIME\n"
          "  --benchmark [--json]   load time and frames per second of every scene\n"
          "  --size WxH             picture size (default 800x600)\n"
          "  --fps N | N/M          frame rate (default 60)\n"
-         "  --from MS --to MS      time range (default 0 to 175900)\n"
+         "  --from TIME --to TIME  time range (default: the whole show, 0 to 2:55.900)\n"
          "  --data DIR             the data folder (default ./data)\n"
          "  --seconds S            benchmark time per scene (default 3)\n"
          "  --workers N            threads that decode and replay while loading (default: one per\n"
-         "                         hardware thread; 0: all on the loading thread)\n"
-         "  --quiet                no progress bar\n";
+         "                         hardware thread; at most 4 start; 0: all on the loading thread)\n"
+         "  --quiet                no progress bar\n"
+         "TIME is milliseconds (38364), m:ss.mmm (0:38.364) or a scene's name, its start (\"flare field\",\n"
+         "  Flare-Field, flare_field). Scenes: title, wave grid, cloud ball, flare field, ring tunnel,\n"
+         "  disk rings, red panel, light box, wave sheets, blue cube, finale.\n"
+         "A video needs an even width and height. A folder or video is written under a temporary\n"
+         "name beside it and takes its name only when complete.\n";
 }
 
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& o, std::string& error) {
@@ -63,13 +70,15 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& o, std::string& 
       ++i;
     } else if (arg == "--from" || arg == "--to" || arg == "--frame") {
       if (!needValue()) return false;
-      if (!parseInt(value, 0, 175900, v)) {
-        error = arg + " takes a millisecond from 0 to 175900 (the end of the show), not '" + value + "'";
+      int32_t ms = 0;
+      if (!parseShowTime(value, ms)) {
+        error = arg + " takes a time from 0 to 2:55.900 (the end of the show) or a scene's name, not '" +
+                value + "'";
         return false;
       }
-      if (arg == "--from") o.fromMs = static_cast<int32_t>(v), haveFrom = true;
-      if (arg == "--to") o.toMs = static_cast<int32_t>(v), haveTo = true;
-      if (arg == "--frame") o.frameMs = static_cast<int32_t>(v);
+      if (arg == "--from") o.fromMs = ms, haveFrom = true;
+      if (arg == "--to") o.toMs = ms, haveTo = true;
+      if (arg == "--frame") o.frameMs = ms;
       ++i;
     } else if (arg == "--out") {
       if (!needValue()) return false;
@@ -123,7 +132,7 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& o, std::string& 
     return false;
   }
   if (!haveOut) {
-    error = "say where the pictures go with --out DIR/, --out FILE.mp4 or --frame MS --out FILE.png";
+    error = "say where the pictures go with --out DIR/, --out FILE.mp4 or --frame TIME --out FILE.png";
     return false;
   }
   if (o.frameMs >= 0) {
@@ -143,6 +152,15 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& o, std::string& 
   }
   if (!endsWith(o.out, "/") && !endsWith(o.out, ".mp4") && !endsWith(o.out, ".mkv")) {
     error = "--out is a folder ending in / (PNG frames) or a .mp4 or .mkv video";
+    return false;
+  }
+  if (!endsWith(o.out, "/") && (o.width % 2 != 0 || o.height % 2 != 0)) {
+    // H.264 in yuv420p keeps one colour sample for every 2x2 pixels.
+    const int w = o.width + o.width % 2, h = o.height + o.height % 2;
+    error = "a video needs an even width and height, and " + std::to_string(o.width) + "x" +
+            std::to_string(o.height) + " is not: try --size " + std::to_string(w) + "x" + std::to_string(h) +
+            " or " + std::to_string(o.width - o.width % 2) + "x" + std::to_string(o.height - o.height % 2) +
+            ", or PNG frames (--out DIR/)";
     return false;
   }
   return true;

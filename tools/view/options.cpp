@@ -14,7 +14,8 @@ const char* viewUsage() {
          "  --loop SCENE|FROM-TO   play one scene, or FROM up to TO, over and over\n"
          "  --mute                 no sound (the music still runs, silently)\n"
          "  --verbose              each seek's time and the sound's offset from the picture\n"
-         "TIME is milliseconds (38364), m:ss.mmm (0:38.364) or a scene's name (\"flare field\").\n"
+         "TIME is milliseconds (38364), m:ss.mmm (0:38.364) or a scene's name (\"flare field\",\n"
+         "  Flare-Field, flare_field).\n"
          "Scenes: title, wave grid, cloud ball, flare field, ring tunnel, disk rings, red panel,\n"
          "        light box, wave sheets, blue cube, finale.\n"
          "Keys: Space pause/resume; Left/Right 1 s back/forward (Shift: 10 s; Ctrl: one frame\n"
@@ -25,7 +26,8 @@ const char* viewUsage() {
 
 namespace {
 
-// "SCENE" or "FROM-TO": scene names hold no '-', so a range splits at its first one.
+// "SCENE" or "FROM-TO". A scene's name may be written with '-' for its space ("flare-field"), so
+// a range splits at the first '-' that leaves a time on either side ("flare-field-ring-tunnel").
 bool parseLoop(const char* value, ViewOptions& o) {
   const int scene = sceneByName(value);
   if (scene >= 0) {
@@ -33,12 +35,17 @@ bool parseLoop(const char* value, ViewOptions& o) {
     o.loopFromMs = kSceneTable[scene].start;
     return true;
   }
-  const char* dash = std::strchr(value, '-');
-  if (!dash) return false;
-  const std::string from(value, dash);
-  if (!parseShowTime(from.c_str(), o.loopFromMs) || !parseShowTime(dash + 1, o.loopToMs)) return false;
-  o.loop = LoopKind::Range;
-  return true;
+  for (const char* dash = std::strchr(value, '-'); dash; dash = std::strchr(dash + 1, '-')) {
+    const std::string from(value, dash);
+    int32_t fromMs = 0, toMs = 0;
+    if (parseShowTime(from.c_str(), fromMs) && parseShowTime(dash + 1, toMs)) {
+      o.loop = LoopKind::Range;
+      o.loopFromMs = fromMs;
+      o.loopToMs = toMs;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
