@@ -162,6 +162,8 @@ int endOnXConnectionLoss(Display*) { _exit(0); }
 // process group are the program's to handle: the guard waits for the program to end.
 [[noreturn]] void runModeGuard(int fd) {
   for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(stop, SIG_IGN);
+  // A request the server refuses only leaves that CRTC as it is; a lost server ends the guard.
+  XSetErrorHandler(ignoreXError);
   XSetIOErrorHandler(endOnXConnectionLoss);
   Display* display = XOpenDisplay(nullptr);
   int eventBase = 0, errorBase = 0;
@@ -173,7 +175,6 @@ int endOnXConnectionLoss(Display*) { _exit(0); }
   ssize_t got;
   do got = read(fd, &byte, 1);  // nothing comes: this returns at the program's end
   while (got > 0 || (got < 0 && errno == EINTR));
-  XSetErrorHandler(ignoreXError);
   restoreScreen(display, before);
   XCloseDisplay(display);
   _exit(0);
