@@ -208,19 +208,13 @@ void toGrey(const double* values, int count, uint8_t* pixels) {
   for (; i < count; ++i) pixels[i] = realToByte(values[i]);
 }
 
-// The colour conversion with the plain path's stored intermediates (R and B as binary64 before G
-// is computed from them), into rgb (3 * count values), then to bytes four pixels at a time.
+// The colour values of toBgra, then to bytes four pixels at a time.
 void toBgra(const double* y, const double* u, const double* v, int count, double* rgb,
             uint8_t* pixels) {
-  double* r = rgb;
-  double* g = rgb + count;
-  double* b = rgb + 2 * count;
-  for (int i = 0; i < count; ++i) {
-    const Ext luma = y[i];
-    r[i] = static_cast<double>(luma + 1.140251L * v[i]);
-    b[i] = static_cast<double>(luma + 2.028398L * u[i]);
-    g[i] = static_cast<double>((luma - 0.3L * r[i] - 0.11L * b[i]) * 1.694915L);
-  }
+  yuvToRgbRun(y, u, v, count, rgb);
+  const double* r = rgb;
+  const double* g = rgb + count;
+  const double* b = rgb + 2 * count;
   int i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128i bgr0 = _mm_or_si128(
@@ -260,6 +254,19 @@ void dequantiseRow(const int32_t* q, double* out, int count, double factor) {
 }
 
 }  // namespace
+
+// The plain path's stored intermediates: R and B as binary64 before G is computed from them.
+void yuvToRgbRun(const double* y, const double* u, const double* v, int count, double* rgb) {
+  double* r = rgb;
+  double* g = rgb + count;
+  double* b = rgb + 2 * count;
+  for (int i = 0; i < count; ++i) {
+    const Ext luma = y[i];
+    r[i] = static_cast<double>(luma + 1.140251L * v[i]);
+    b[i] = static_cast<double>(luma + 2.028398L * u[i]);
+    g[i] = static_cast<double>((luma - 0.3L * r[i] - 0.11L * b[i]) * 1.694915L);
+  }
+}
 
 void dequantisePlaneFast(const int32_t* coefficients, double* plane, int width, int height,
                          int levels, const ScaleTable& table) {

@@ -76,6 +76,10 @@ void inverseWaveletFast(const double* coefficients, double* out, int width, int 
                         int levels, double* scratch);
 void inverseWaveletToGrey(const double* coefficients, int width, int height, int levels,
                           double* scratch, uint8_t* pixels);
+// The colour conversion inverseWaveletToBgra applies to each run of pixels, exposed for tests:
+// R, G, B of count pixels into rgb[0 .. count), rgb[count .. 2 count), rgb[2 count .. 3 count),
+// the same values as inverseWaveletColour's.
+void yuvToRgbRun(const double* y, const double* u, const double* v, int count, double* rgb);
 // Y, U, V coefficient planes to blue, green, red, 0 bytes.
 void inverseWaveletToBgra(const double* const coefficients[3], int width, int height, int levels,
                           double* const scratch[3], uint8_t* pixels);

@@ -308,9 +308,10 @@ void fsoundStreamSetPaused(FSOUND_STREAM* stream, bool paused) {
   std::lock_guard<std::mutex> guard(lib.lock);
   if (paused == stream->paused) return;
   if (paused) {
-    // The sound stops where it is heard now; what was decoded beyond it comes again on resuming.
-    const int64_t heard = heardFrame(stream, Clock::now());
-    if (heard != stream->nextFrame && !moveTo(stream, heard)) stream->heardFrom = heard;
+    // The output plays out the buffer it has taken (only its next ones are silence), so the sound
+    // stops at that buffer's end, where the decoder stands: resuming goes on from there. Moving
+    // back to the frame heard at this moment would play the rest of the buffer a second time.
+    stream->heardFrom += stream->heardAhead;
     stream->heardAhead = 0;
   }
   stream->paused = paused;

@@ -66,8 +66,8 @@ int64_t fsoundStreamLength(FSOUND_STREAM* stream);
 // stream is heard at `frame` from the output's next buffer on. Returns the frame it is at, -1 on
 // error (the stream stays where it was).
 int64_t fsoundStreamSeek(FSOUND_STREAM* stream, int64_t frame);
-// Paused, the output plays silence and the heard frame stands still; the stream is moved back to
-// the frame heard at the pause, so resuming goes on from there.
+// Paused, the output plays silence from its next buffer on and the heard frame stands at the end
+// of the sound it was given (the buffer it has taken plays out), so resuming goes on from there.
 void fsoundStreamSetPaused(FSOUND_STREAM* stream, bool paused);
 // Muted, the stream plays on in silence.
 void fsoundStreamSetMuted(FSOUND_STREAM* stream, bool muted);

@@ -12,8 +12,19 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "faults.h"
@@ -69,6 +80,141 @@ void setX11Title(SDL_Window* window, const char* title) {
   XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
                   text, length);
   XFlush(display);
+}
+
+// ---- The desktop's mode, kept from a program that cannot give it back ----
+// SDL gives the desktop its mode back when a switched window leaves full screen or is destroyed, or
+// SDL quits; a program killed outright (SIGKILL) or crashing does none of that, and the screen would
+// stay in the show's mode. So before the first switch the program starts a guard: itself again,
+// made one by an environment variable before main runs, which notes the screen's configuration and
+// waits on a socket whose other end only the program holds. When that end closes, however the
+// program ended, the guard puts back every CRTC that is not as it noted, and the screen's size.
+
+constexpr const char* kGuardVariable = "VIREOLUX_MODE_GUARD";
+constexpr int kGuardFd = 3;
+
+struct CrtcState {
+  RRCrtc crtc;
+  RRMode mode;
+  int x, y;
+  Rotation rotation;
+  std::vector<RROutput> outputs;
+  bool operator==(const CrtcState& o) const {
+    return crtc == o.crtc && mode == o.mode && x == o.x && y == o.y && rotation == o.rotation && outputs == o.outputs;
+  }
+};
+
+struct ScreenState {
+  int width = 0, height = 0, mmWidth = 0, mmHeight = 0;
+  std::vector<CrtcState> crtcs;
+};
+
+bool noteScreen(Display* display, ScreenState& state) {
+  const int screen = DefaultScreen(display);
+  const Window root = RootWindow(display, screen);
+  // The root window's size from the server: DisplayWidth keeps the size the connection began with.
+  Window parent;
+  int x, y;
+  unsigned width, height, border, depth;
+  if (!XGetGeometry(display, root, &parent, &x, &y, &width, &height, &border, &depth)) return false;
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (!resources) return false;
+  state = ScreenState{static_cast<int>(width), static_cast<int>(height), DisplayWidthMM(display, screen),
+                      DisplayHeightMM(display, screen), {}};
+  for (int i = 0; i < resources->ncrtc; ++i) {
+    XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+    if (!info) continue;
+    state.crtcs.push_back({resources->crtcs[i], info->mode, info->x, info->y, info->rotation,
+                           std::vector<RROutput>(info->outputs, info->outputs + info->noutput)});
+    XRRFreeCrtcInfo(info);
+  }
+  XRRFreeScreenResources(resources);
+  return true;
+}
+
+void restoreScreen(Display* display, const ScreenState& before) {
+  ScreenState now;
+  if (!noteScreen(display, now)) return;
+  const Window root = DefaultRootWindow(display);
+  // The screen grows first to hold the CRTCs as they were, and shrinks to its old size after them.
+  if (before.width > now.width || before.height > now.height)
+    XRRSetScreenSize(display, root, std::max(before.width, now.width), std::max(before.height, now.height),
+                     before.mmWidth, before.mmHeight);
+  XRRScreenResources* resources = XRRGetScreenResources(display, root);
+  if (!resources) return;
+  for (const CrtcState& crtc : before.crtcs) {
+    const bool unchanged = std::find(now.crtcs.begin(), now.crtcs.end(), crtc) != now.crtcs.end();
+    if (unchanged) continue;
+    std::vector<RROutput> outputs = crtc.outputs;
+    XRRSetCrtcConfig(display, resources, crtc.crtc, CurrentTime, crtc.x, crtc.y, crtc.mode, crtc.rotation,
+                     outputs.data(), static_cast<int>(outputs.size()));
+  }
+  XRRFreeScreenResources(resources);
+  if (before.width != now.width || before.height != now.height)
+    XRRSetScreenSize(display, root, before.width, before.height, before.mmWidth, before.mmHeight);
+  XSync(display, False);
+}
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+int endOnXConnectionLoss(Display*) { _exit(0); }
+
+// The guard's whole life; it never returns. The stop signals a terminal sends to the program's
+// process group are the program's to handle: the guard waits for the program to end.
+[[noreturn]] void runModeGuard(int fd) {
+  for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(stop, SIG_IGN);
+  // A request the server refuses only leaves that CRTC as it is; a lost server ends the guard.
+  XSetErrorHandler(ignoreXError);
+  XSetIOErrorHandler(endOnXConnectionLoss);
+  Display* display = XOpenDisplay(nullptr);
+  int eventBase = 0, errorBase = 0;
+  ScreenState before;
+  const bool ready = display && XRRQueryExtension(display, &eventBase, &errorBase) && noteScreen(display, before);
+  const char answer = ready ? 'r' : 'n';
+  if (write(fd, &answer, 1) != 1 || !ready) _exit(0);
+  char byte;
+  ssize_t got;
+  do got = read(fd, &byte, 1);  // nothing comes: this returns at the program's end
+  while (got > 0 || (got < 0 && errno == EINTR));
+  restoreScreen(display, before);
+  XCloseDisplay(display);
+  _exit(0);
+}
+
+__attribute__((constructor)) void becomeModeGuardIfAsked() {
+  if (std::getenv(kGuardVariable)) runModeGuard(kGuardFd);
+}
+
+// Starts the guard once, before the first mode switch, and waits (up to two seconds) until it has
+// noted the screen as it is. Without a guard the switch still happens.
+void startModeGuard() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+  // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
+  std::string variable = std::string(kGuardVariable) + "=1";
+  std::vector<char*> environment;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, kGuardVariable, std::strlen(kGuardVariable)) != 0) environment.push_back(*e);
+  environment.push_back(variable.data());
+  environment.push_back(nullptr);
+  char name[] = "vireolux-mode-guard";
+  char* const arguments[] = {name, nullptr};
+  const pid_t child = fork();
+  if (child == 0) {
+    // The guard's end as fd 3, open across the exec (dup2 onto itself would keep close-on-exec).
+    if (ends[1] == kGuardFd ? fcntl(kGuardFd, F_SETFD, 0) != 0 : dup2(ends[1], kGuardFd) != kGuardFd) _exit(127);
+    execve("/proc/self/exe", arguments, environment.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  pollfd answer{ends[0], POLLIN, 0};
+  char byte = 0;
+  if (child > 0 && poll(&answer, 1, 2000) == 1 && read(ends[0], &byte, 1) == 1 && byte == 'r') return;
+  // No guard: the end is closed, and a guard that started and gave up is reaped.
+  close(ends[0]);
+  if (child > 0) waitpid(child, nullptr, byte == 'n' ? 0 : WNOHANG);
 }
 
 bool videoReady() {
@@ -234,6 +380,7 @@ class SdlBackend final : public Backend {
       surfaceWidth = bounds.w;
       surfaceHeight = bounds.h;
     }
+    if (fullscreen == Fullscreen::ModeSwitch) startModeGuard();
     SDL_Window* w = SDL_CreateWindow(title, px, py, surfaceWidth, surfaceHeight, flags);
     if (!w) return false;
     setX11Title(w, title);

@@ -66,29 +66,32 @@ std::vector<uint8_t> plainFrameInFreshProcess(int32_t ms, int num, int den) {
   return picture;
 }
 
+// `stepped` is counted by hand: the grid's times from the scene's start that come before `ms`.
 struct Target {
   int32_t ms;
   int fpsNumerator, fpsDenominator;
+  int stepped;
   const char* what;
 };
 
 // In this order: one or two per scene, the long ones at their last millisecond, at rates that
 // keep the plain renders short (the viewer's 60 fps in one long scene).
 const Target kTargets[] = {
-    {9374, 10, 1, "title, last ms"},
-    {26672, 10, 1, "wave grid, last ms"},
-    {58678, 10, 1, "flare field, last ms"},
-    {30000, 30, 1, "cloud ball: back into an earlier scene"},
-    {80080, 10, 1, "ring tunnel, last ms"},
-    {85000, 24, 1, "disk rings, a grid off the millisecond"},
-    {111960, 10, 1, "red panel, last ms"},
-    {122634, 60, 1, "light box, last ms, at the viewer's rate"},
-    {130000, 30000, 1001, "wave sheets, at 29.97 fps"},
-    {165212, 10, 1, "blue cube, last ms"},
-    {175900, 10, 1, "finale, the show's last frame"},
-    {45000, 20, 1, "flare field again: random draws and particles as from the start"},
-    {40000, 30, 1, "flare field: back within the scene"},
-    {165213, 60, 1, "finale's first ms, nothing stepped: particles as loading left them"},
+    {9374, 10, 1, 94, "title, last ms"},                   // 0, 100, ..., 9300
+    {26672, 10, 1, 173, "wave grid, last ms"},             // 9375 + 0 .. 17200
+    {14375, 10, 1, 50, "wave grid, on a grid time: that frame is the target's own"},  // 9375 + 0 .. 4900
+    {58678, 10, 1, 214, "flare field, last ms"},           // 37364 + 0 .. 21300
+    {30000, 30, 1, 100, "cloud ball: back into an earlier scene"},  // 26673 + 0 .. 3300
+    {80080, 10, 1, 215, "ring tunnel, last ms"},           // 58679 + 0 .. 21400
+    {85000, 24, 1, 119, "disk rings, a grid off the millisecond"},  // 80081 + 0 .. 4916
+    {111960, 10, 1, 214, "red panel, last ms"},            // 90653 + 0 .. 21300
+    {122634, 60, 1, 641, "light box, last ms, at the viewer's rate"},  // 111961 + 0 .. 10666
+    {130000, 30000, 1001, 221, "wave sheets, at 29.97 fps"},  // 122635 + 0 .. 7340
+    {165212, 10, 1, 213, "blue cube, last ms"},            // 143942 + 0 .. 21200
+    {175900, 10, 1, 107, "finale, the show's last frame"},  // 165213 + 0 .. 10600
+    {45000, 20, 1, 153, "flare field again: random draws and particles as from the start"},  // + 0 .. 7600
+    {40000, 30, 1, 80, "flare field: back within the scene"},  // 37364 + 0 .. 2633
+    {165213, 60, 1, 0, "finale's first ms, nothing stepped: particles as loading left them"},
 };
 
 }  // namespace
@@ -113,8 +116,9 @@ TEST(SeekTest, SoughtFramesEqualFramesDrawnFromAFreshStart) {
     // a state that is not rebuilt shows as far more than that.
     EXPECT_LE(largest, 1);
     EXPECT_LE(differing, sought.size() / 2000);
-    EXPECT_EQ(report.frames, static_cast<int>(plainFrames(target.ms, target.fpsNumerator,
-                                                          target.fpsDenominator).size()) - 1);
+    EXPECT_EQ(report.frames, target.stepped);
+    // The reference render steps the same frames, or it proves nothing.
+    EXPECT_EQ(plainFrames(target.ms, target.fpsNumerator, target.fpsDenominator).size(), target.stepped + 1u);
     std::printf("%6d ms at %5.2f fps: %4d frames stepped in %.3f s; %zu bytes differ, by at most %d (%s)\n",
                 target.ms, static_cast<double>(target.fpsNumerator) / target.fpsDenominator, report.frames,
                 report.seconds, differing, largest, target.what);

@@ -102,6 +102,22 @@ wait_exit 20
 [ "$status" = 0 ] || fail "exit status $status; stderr: $(cat "$work/stderr")"
 [ -z "$(ls -A "$work/tmp")" ] || fail "the working folder was left behind: $(ls "$work/tmp")"
 
+# --loop finale from half a second before the show's end: the time goes back to the finale's start
+# (a seek there, said with --verbose) and runs on from it, where without the loop it would stop.
+cp "$DATA_DIR/flare.hwl" "$work/data/flare.hwl"  # whole again after the broken reload above
+start_view --loop finale --at 2:55.400 --verbose
+for _ in $(seq 300); do
+  grep -q '^vireolux-view: seek to 2:45\.213 (finale)' "$work/stderr" && break
+  kill -0 "$pid" 2>/dev/null || fail "the viewer ended: $(cat "$work/stderr")"
+  sleep 0.1
+done
+grep -q '^vireolux-view: seek to 2:45\.213 (finale)' "$work/stderr" ||
+  fail "the finale did not loop within 30 s: $(cat "$work/stderr"); title: $(title)"
+sleep 1.5
+title | grep -Eq '^2:4[5-9]\.[0-9]{3} — finale — [0-9]+ fps — looping, muted$' || fail "title after the loop: $(title)"
+keys q
+wait_exit 20
+
 # Ctrl+C ends it the same way, and by that signal.
 start_view --loop finale
 kill -INT "$pid"

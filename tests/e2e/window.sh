@@ -8,7 +8,7 @@ case_name=$1
 # could by then belong to the new one on the same display number.
 work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 case $case_name in
-  fullscreen-ok | fullscreen-mode-switch | stop-*-fullscreen) screen=800x600x24 ;;
+  fullscreen-ok | stop-*-fullscreen) screen=800x600x24 ;;
   fullscreen-16bit) screen=800x600x16 ;;
   fullscreen-16bit-no-mode) screen=800x600x24 ;;
   fullscreen-wide | fullscreen-too-large | fullscreen-16bit-picture) screen=1280x720x24 ;;
@@ -44,20 +44,31 @@ capture_frame() {  # capture_frame WxH OUT.png
 }
 # differing FUZZ A B: the number of pixels whose colours differ by more than FUZZ between A and B.
 differing() { compare -fuzz "$1" -metric AE "$2" "$3" null: 2>&1; }
-# The screen's size as the X server has it; the display's mode is never switched in these cases.
+# The screen's size as the X server has it, which follows its mode.
 screen_size() { xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p'; }
 expect_screen() { [ "$(screen_size)" = "$1" ] || fail "the screen is $(screen_size) $2, not $1"; }
+# add_mode WxH: a mode of that size for the screen besides its own (an Xvfb screen has only the one
+# it started in), so that a switch to it can happen and shows in the screen's size.
+add_mode() {
+  local w h output
+  IFS=x read -r w h <<<"$1"
+  output=$(xrandr | awk '/ connected/ { print $1; exit }')
+  xrandr --newmode "$1" 60 "$w" $((w + 8)) $((w + 16)) $((w + 24)) "$h" $((h + 1)) $((h + 2)) $((h + 3)) &&
+    xrandr --addmode "$output" "$1" || fail "could not give the screen a $1 mode"
+}
 # A picture drawn off-screen and one drawn into a window are rasterised from opposite ends, so a
 # pixel centre exactly on a triangle's edge may go to the neighbouring triangle: a few hundred edge
 # pixels of a frame may differ, up to 0.2 % of them.
 edge_allowance() { echo $(( $1 / 500 )); }
 
 # scaled_show PICTURE_WxH RECT_WxH+X+Y DIALOG_KEYS...: full screen on the scripted clock, held once
-# its frame is on the screen. The desktop keeps its mode throughout; the picture fills the centred
-# rectangle, black bars the rest; the rectangle is the grabbed picture scaled, and the captured frame
-# scaled the same way; a kill -9 then leaves the desktop's mode as it was.
+# its frame is on the screen. The screen has a mode of the picture's size too, yet the desktop keeps
+# its own throughout; the picture fills the centred rectangle, black bars the rest; the rectangle is
+# the grabbed picture scaled, and the captured frame scaled the same way; a kill -9 then leaves the
+# desktop's mode as it was.
 scaled_show() {
   picture=$1 rect=$2; shift 2
+  add_mode "$picture"
   desktop=$(screen_size)
   with_data
   scripted_frame
@@ -79,12 +90,17 @@ scaled_show() {
     [ "$brightest" = 0 ] || fail "the bar $bar is not black (brightest $brightest)"
   done
   convert "$work/screen.png" -crop "$rect" +repage "$work/shown.png"
-  # Nearest neighbour for whole-number scales, else linear: a triangle filter scales the same way.
-  convert "$work/real.ppm" -filter Triangle -resize "${rw}x$rh!" "$work/real-scaled.png"
-  n=$(differing 1.5% "$work/shown.png" "$work/real-scaled.png")
-  [ "$n" = 0 ] || fail "$n pixels of the shown rectangle differ from the grabbed picture scaled"
+  # Enlarged by a whole number, every picture pixel becomes a block of its own colour: the picture
+  # replicated, to the byte. Otherwise the scaling is linear, as a triangle filter scales, and the
+  # two round apart by a step here and there.
+  IFS=x read -r pw ph <<<"$picture"
+  filter=Triangle fuzz=1.5%
+  [ $((rw % pw)) = 0 ] && [ $((rh % ph)) = 0 ] && filter=Point fuzz=0
+  convert "$work/real.ppm" -filter $filter -resize "${rw}x$rh!" "$work/real-scaled.png"
+  n=$(differing $fuzz "$work/shown.png" "$work/real-scaled.png")
+  [ "$n" = 0 ] || fail "$n pixels of the shown rectangle differ from the grabbed picture scaled ($filter)"
   capture_frame "$picture" "$work/offline.png"
-  convert "$work/offline.png" -filter Triangle -resize "${rw}x$rh!" "$work/offline-scaled.png"
+  convert "$work/offline.png" -filter $filter -resize "${rw}x$rh!" "$work/offline-scaled.png"
   n=$(differing 1.5% "$work/shown.png" "$work/offline-scaled.png")
   [ "$n" -le "$(edge_allowance $((rw * rh)))" ] ||
     fail "$n pixels of the shown rectangle differ from the captured frame by more than rounding"
@@ -196,17 +212,33 @@ case $case_name in
     report_is kglWinAPI "Screen resolution is not supported by your gfx card!"
     ;;
   fullscreen-mode-switch)
-    # Without framebuffer objects the display switches to the mode of the chosen size.
+    # Without framebuffer objects the display switches to the mode of the chosen size, and the
+    # desktop gets its own back when the show ends, by Escape or killed outright.
+    add_mode 800x600
     with_data
-    start_show $no_framebuffer_objects
-    dialog Return
-    wait_window
-    sleep 1
-    geometry=$(xdotool getwindowgeometry "$wid")
-    echo "$geometry" | grep -q 'Geometry: 800x600' || fail "the window does not cover the screen: $geometry"
-    press_escape
-    expect_status 0
-    expect_no_report
+    for end in escape kill; do
+      start_show $no_framebuffer_objects
+      dialog Return
+      wait_window
+      sleep 1
+      expect_screen 800x600 "during the show"
+      geometry=$(xdotool getwindowgeometry "$wid")
+      echo "$geometry" | grep -q 'Geometry: 800x600' || fail "the window does not cover the screen: $geometry"
+      if [ $end = escape ]; then
+        press_escape
+        expect_status 0
+        expect_no_report
+      else
+        kill -9 "$pid"
+        wait_exit 10
+      fi
+      for _ in $(seq 50); do [ "$(screen_size)" = 1280x1024 ] && break; sleep 0.1; done
+      expect_screen 1280x1024 "after the show ended by $end"
+    done
+    ;;
+  fullscreen-double)
+    # 640 x 480 on 5:4, twice its size: bars of 32 pixels above and below, no filtering.
+    scaled_show 640x480 1280x960+0+32 Tab Tab space Up Return Return
     ;;
   fullscreen-wide)
     # 4:3 on 16:9: bars of 160 pixels left and right.

@@ -61,6 +61,19 @@ void expectPathsAgree(const std::vector<double> planes[], int count, int width, 
     std::vector<uint8_t> plainBytes(total * 4), fastBytes(total * 4, 77);
     yuvToBgra(plain[0].data(), plain[1].data(), plain[2].data(), width, height,
               plainBytes.data());
+    // The colour values before the bytes, bit for bit: a byte hides all but the rare value that
+    // sits on a rounding boundary.
+    std::vector<double> y = planes[0], u = planes[1], v = planes[2], rgb(total * 3);
+    std::vector<double> plainRgb[3];
+    for (auto& p : plainRgb) p.assign(total, 0);
+    inverseWaveletColour(y.data(), u.data(), v.data(), plainRgb[0].data(), plainRgb[1].data(),
+                         plainRgb[2].data(), width, height, width, height, levels);
+    yuvToRgbRun(plain[0].data(), plain[1].data(), plain[2].data(), static_cast<int>(total),
+                rgb.data());
+    for (int c = 0; c < 3; ++c)
+      EXPECT_TRUE(sameBits(std::vector<double>(rgb.begin() + c * total, rgb.begin() + (c + 1) * total),
+                           plainRgb[c]))
+          << "RGB"[c];
     const double* const in[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
     double* const work[3] = {scratch[0].data(), scratch[1].data(), scratch[2].data()};
     inverseWaveletToBgra(in, width, height, levels, work, fastBytes.data());
@@ -151,6 +164,58 @@ TEST(HwlFastPath, RandomPlanesOfEverySizeAgreeBitForBit) {
       expectPathsAgree(planes, 1, s.width, s.height, s.levels, what + " grey");
       expectPathsAgree(planes, 3, s.width, s.height, s.levels, what + " colour");
     }
+}
+
+TEST(HwlFastPath, ColoursOnAHalfStepRoundAsThePlainPath) {
+  // Y, U, V whose red, green or blue is exactly a half (found by search), where the value one ulp
+  // to the side that a constant rounded to binary64 gives would round to the other byte; the
+  // halves go to the even byte. A plane one row high comes out of the transform as it went in.
+  struct Case {
+    double y, u, v;
+    int channel;  // 0 red, 1 green, 2 blue
+    double value;
+  };
+  const Case cases[] = {
+      {0x1.82767f7be0cf3p+5, 0x1.93cbaad13efbp+2, 0x1.cd28a898f44a4p+5, 1, 12.5},
+      {0x1.c600f72a9f128p+5, 0x1.8e3281bb49e76p+5, 0x1.8e20d63d8ec8p+4, 1, 23.5},
+      {0x1.7d3d1cd4878aap+6, 0x1.2a291a3ab6a58p+4, -0x1.361e078c9b3f2p+4, 1, 99.5},
+      {0x1.b58c3c577525dp+6, 0x1.93c21d3c7e756p+5, -0x1.50a945286fce6p+4, 1, 102.5},
+      {-0x1.1448bf060e157p+4, 0, 0x1.80402488a24d2p+5, 0, 37.5},
+      {0x1.83759b058e66bp+5, 0, -0x1.0a2244757fed4p+5, 0, 10.5},
+      {-0x1.72a9326539328p+5, 0x1.c04baae402014p+4, 0, 2, 10.5},
+      {0x1.8ae4f3b8e32f4p+6, -0x1.747fe3968825p+4, 0, 2, 51.5},
+  };
+  constexpr int kCases = static_cast<int>(std::size(cases));
+  // Twice over and three more, so that each case meets the four-pixel conversion and the tail.
+  const int width = 2 * kCases + 3;
+  std::vector<double> planes[3];
+  for (auto& p : planes) p.resize(width);
+  for (int x = 0; x < width; ++x) {
+    const Case& c = cases[x % kCases];
+    planes[0][x] = c.y;
+    planes[1][x] = c.u;
+    planes[2][x] = c.v;
+  }
+  std::vector<double> r(width), g(width), b(width);
+  std::vector<double> y = planes[0], u = planes[1], v = planes[2];
+  inverseWaveletColour(y.data(), u.data(), v.data(), r.data(), g.data(), b.data(), width, 1, width,
+                       1, 0);
+  for (int k = 0; k < kCases; ++k) {
+    const double got = (cases[k].channel == 0 ? r : cases[k].channel == 1 ? g : b)[k];
+    ASSERT_EQ(got, cases[k].value) << "case " << k << " is no longer on its half step";
+  }
+  expectPathsAgree(planes, 3, width, 1, 0, "half steps");
+  std::vector<uint8_t> pixels(4 * static_cast<size_t>(width));
+  std::vector<double> scratch[3];
+  for (auto& s : scratch) s.assign(inverseScratchSize(width, 1), 0);
+  const double* const in[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+  double* const work[3] = {scratch[0].data(), scratch[1].data(), scratch[2].data()};
+  inverseWaveletToBgra(in, width, 1, 0, work, pixels.data());
+  for (int x = 0; x < width; ++x) {
+    const Case& c = cases[x % kCases];
+    const int even = static_cast<int>(c.value) + (static_cast<int>(c.value) & 1);
+    EXPECT_EQ(pixels[4 * x + 2 - c.channel], even) << "case " << x % kCases << " at " << x;
+  }
 }
 
 TEST(HwlFastPath, DequantisationAgreesAtEveryMagnitude) {

@@ -279,6 +279,37 @@ TEST_F(MusicTest, ControlsDoNothingWithoutMusic) {
   EXPECT_EQ(musicPositionMs(), -1);
 }
 
+// A seek to a millisecond goes to the first frame at or after its start (ms * 44.1): on the very
+// frame where the ms starts on one, one frame on otherwise. A frame more or less reads back as the
+// same ms, so the frames are compared.
+TEST_F(MusicSeekTest, ASeekToAMillisecondLandsOnItsFirstFrame) {
+  struct Case {
+    int32_t ms;
+    int64_t frame;
+  };
+  const int32_t lengthMs = static_cast<int32_t>(totalFrames() * 1000 / 44100);
+  const Case cases[] = {
+      {0, 0},
+      {1, 45},                  // 44.1
+      {10, 441},                // a ms that starts on a frame
+      {999, 44'056},            // 44 055.9
+      {1'000, 44'100},
+      {40'000, 1'764'000},
+      {50'003, 2'205'133},      // 2 205 132.3
+      {120'001, 5'292'045},     // 5 292 044.1
+      {-7, 0},
+      {lengthMs + 5'000, totalFrames()},
+  };
+  startMusic(soundtrack().c_str(), false);
+  pauseMusic(true);  // the heard frame stands where the seek put it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    seekMusic(c.ms);
+    EXPECT_EQ(fsoundStreamHeardFrame(musicStream()), c.frame);
+  }
+  stopMusic();
+}
+
 // The position heard follows the clock from where a seek put it, stops at the end, and stands
 // still while paused. The new sound starts with the output's next buffer (1024 frames, 23 ms).
 TEST_F(MusicSeekTest, ThePositionFollowsTheClockFromASeekAndStandsWhilePaused) {
@@ -309,6 +340,7 @@ TEST_F(MusicSeekTest, ThePositionFollowsTheClockFromASeekAndStandsWhilePaused) {
   EXPECT_EQ(musicPositionMs(), 50'003);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(musicPositionMs(), 50'003);
+  EXPECT_EQ(fsoundStreamHeardFrame(musicStream()), 2'205'133);
   muteMusic(true);  // muted, it plays on
   pauseMusic(false);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -318,12 +350,12 @@ TEST_F(MusicSeekTest, ThePositionFollowsTheClockFromASeekAndStandsWhilePaused) {
 }
 
 // What the output is handed, written by SDL's disk driver: the soundtrack from the seek's frame
-// on, silence while paused or muted, and after a pause the sound goes on at the frame heard when
-// it stopped.
+// on, silence while paused or muted, and after a pause the sound goes on with the frame after the
+// last one it had.
 TEST_F(MusicSeekTest, TheOutputGetsTheSoundOfTheNewPositionAndSilenceWhilePausedOrMuted) {
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv output("SDL_DISKAUDIOFILE", "out.raw");
-  const int64_t start = 60 * 44100, target = (int64_t{120'001} * 44100 + 999) / 1000;  // the first frame in ms 120 001
+  const int64_t start = 60 * 44100, target = 5'292'045;  // the first frame in ms 120 001 (44.1 frames a ms)
   startMusic(soundtrack().c_str(), true);
   seekMusic(60'000);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -368,10 +400,15 @@ TEST_F(MusicSeekTest, TheOutputGetsTheSoundOfTheNewPositionAndSilenceWhilePaused
   ASSERT_NE(first, out.end());
   ASSERT_EQ((first - out.begin()) % 2, 0);
   const Match played{(first - out.begin()) / 2, follow((first - out.begin()) / 2, start).frames};
-  EXPECT_GE(played.frames, stopped - start);  // unbroken up to where the pause stopped it
-  const Match resumed = follow(played.at + played.frames, stopped);
+  EXPECT_GE(played.frames, 4410);
+  // The output plays out every buffer it was given, so the sound stopped after the last frame it
+  // got before the pause, the position stood there, and the first frame after the pause is the
+  // next one: not one again, none left out.
+  const int64_t next = start + played.frames;
+  EXPECT_EQ(stopped, next) << "the position while paused";
+  const Match resumed = follow(played.at + played.frames, next);
   EXPECT_GE(resumed.at - (played.at + played.frames), 2 * 1024) << "silence while paused";
-  EXPECT_GE(resumed.frames, 4410) << "the sound goes on where it was heard at the pause";
+  EXPECT_GE(resumed.frames, 4410) << "the sound goes on after the last frame before the pause";
   const Match sought = follow(resumed.at + resumed.frames, target);
   EXPECT_GE(sought.frames, 4410) << "after the seek, the sound of the new position and nothing else";
   int64_t muted = 0;

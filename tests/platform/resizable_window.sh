@@ -43,20 +43,28 @@ resize_to() {
   fail "the window is ${WIDTH}x$HEIGHT, not $1x$2"
 }
 
-# expect_colour NAME X Y R,G,B: the mean colour of 5 x 5 window pixels around (X, Y).
+# expect_colour NAME X Y R,G,B: the colour of the window's pixel (X, Y). The checks sit on both
+# sides of each edge, so that the picture one pixel out of place, or a pixel narrower or wider,
+# shows; the pixel on the red-green edge itself is a blend of the two and is left out.
 expect_colour() {
-  got=$(pixel $((X + $2 - 2)) $((Y + $3 - 2)) 5 5)
+  got=$(pixel $((X + $2)) $((Y + $3)))
   [ "$got" = "$4" ] || fail "$1 at $2,$3 of the ${WIDTH}x$HEIGHT window is $got, not $4"
 }
 red=255,0,0 green=0,255,0 black=0,0,0
 
 wait_out "drawable 160x120"
-# 400 x 100: the picture is 133 x 100 at x 133, bars left and right.
+# 400 x 100: the picture is 133 x 100 (100 * 4 / 3 = 133.3) at x 133 (the odd pixel left over goes
+# to the right bar), bars left and right; red up to x 198, the blend at 199 (the picture's middle is
+# at 133 + 66.5), green from 200 to 265.
 resize_to 400 100
-expect_colour "left bar" 60 50 $black
-expect_colour "picture's left half" 166 50 $red
-expect_colour "picture's right half" 233 50 $green
-expect_colour "right bar" 330 50 $black
+for row in 0 50 99; do
+  expect_colour "left bar" 132 $row $black
+  expect_colour "picture's left edge" 133 $row $red
+  expect_colour "picture's left half" 198 $row $red
+  expect_colour "picture's right half" 200 $row $green
+  expect_colour "picture's right edge" 265 $row $green
+  expect_colour "right bar" 266 $row $black
+done
 
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --delay 50 shift+Left ctrl+Right Right t
@@ -67,14 +75,18 @@ done
 wait_named retitled
 
 # Drawing stops; the resize alone shows the picture at the new size. 100 x 400: the picture is
-# 100 x 75 at y 162, bars above and below.
+# 100 x 75 (75.5 rounds down) at y 162, bars above and below; red in columns 0 to 49, green from 50.
 xdotool key p
 wait_out "drawing stopped"
 resize_to 100 400
-expect_colour "top bar" 50 80 $black
-expect_colour "picture's left half" 25 200 $red
-expect_colour "picture's right half" 75 200 $green
-expect_colour "bottom bar" 50 320 $black
+for column in 0 49 50 99; do
+  colour=$red
+  [ "$column" -ge 50 ] && colour=$green
+  expect_colour "top bar" $column 161 $black
+  expect_colour "picture's top row" $column 162 $colour
+  expect_colour "picture's bottom row" $column 236 $colour
+  expect_colour "bottom bar" $column 237 $black
+done
 
 xdotool key Escape
 wait_exit 10

@@ -1,11 +1,13 @@
-// The row kernels of the sampler against the scalar sampler and sampleLayer, bit for bit, for
-// every kernel this processor can run: all grid fractions, a spread of floats, random and
-// extreme coordinates, and run lengths that leave a tail for the scalar code.
+// The row kernels of the sampler against the scalar sampler and sampleLayer, bit for bit, each
+// kernel as its own test (skipped where the processor cannot run it): all grid fractions, a
+// spread of floats, random and extreme coordinates, run lengths that leave a tail for the scalar
+// code, and blends whose sum gives another byte when its terms are added in another order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -15,17 +17,13 @@
 #include "pixel.h"
 #include "sampler_rows.h"
 
+// The kernel's name in the test names ctest lists.
+void PrintTo(RowKernel k, std::ostream* out) { *out << (k == RowKernel::plain ? "plain" : "avx2"); }
+
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-std::vector<RowKernel> kernels() {
-  std::vector<RowKernel> out;
-  for (RowKernel k : {RowKernel::plain, RowKernel::avx2})
-    if (rowKernelAvailable(k)) out.push_back(k);
-  return out;
-}
 
 const char* name(RowKernel k) { return k == RowKernel::plain ? "plain" : "avx2"; }
 
@@ -56,30 +54,31 @@ std::vector<float> testCoordinates() {
   return v;
 }
 
-class RowKernels : public ::testing::Test {
+class RowKernels : public ::testing::TestWithParam<RowKernel> {
  protected:
-  void SetUp() override { ASSERT_TRUE(initLayers(64, 32)); }
+  void SetUp() override {
+    if (!rowKernelAvailable(GetParam())) GTEST_SKIP() << "this processor cannot run the " << name(GetParam()) << " kernel";
+    ASSERT_TRUE(initLayers(64, 32));
+  }
   void TearDown() override { freeLayers(); }
 };
 
-TEST_F(RowKernels, AxesEqualTheScalarSampler) {
+TEST_P(RowKernels, AxesEqualTheScalarSampler) {
   const std::vector<float> v = testCoordinates();
   const int n = static_cast<int>(v.size());
   const FastSampler scalar(1);
-  for (RowKernel kernel : kernels()) {
-    const RowSampler sampler(1, kernel);
-    std::vector<int32_t> i(v.size());
-    std::vector<float> w(v.size());
-    sampler.axes(v.data(), n, i.data(), w.data());
-    for (int k = 0; k < n; ++k) {
-      const FastSampler::Axis want = scalar.axis(v[k]);
-      ASSERT_EQ(i[k], want.i) << name(kernel) << " " << v[k];
-      ASSERT_TRUE(sameBits(w[k], want.w)) << name(kernel) << " " << v[k] << ": " << w[k] << " != " << want.w;
-    }
+  const RowSampler sampler(1, GetParam());
+  std::vector<int32_t> i(v.size());
+  std::vector<float> w(v.size());
+  sampler.axes(v.data(), n, i.data(), w.data());
+  for (int k = 0; k < n; ++k) {
+    const FastSampler::Axis want = scalar.axis(v[k]);
+    ASSERT_EQ(i[k], want.i) << v[k];
+    ASSERT_TRUE(sameBits(w[k], want.w)) << v[k] << ": " << w[k] << " != " << want.w;
   }
 }
 
-TEST_F(RowKernels, SamplesEqualSampleLayer) {
+TEST_P(RowKernels, SamplesEqualSampleLayer) {
   // Layers of several shapes, the smallest included, so that masks and row lengths differ.
   struct Shape {
     int w, h;
@@ -96,21 +95,56 @@ TEST_F(RowKernels, SamplesEqualSampleLayer) {
     std::mt19937 rng(3);
     std::shuffle(v.begin(), v.end(), rng);
     const int n = static_cast<int>(u.size());
-    for (RowKernel kernel : kernels()) {
-      const RowSampler sampler(1, kernel);
-      Bytes got(3 * u.size());
-      sampler.sample(u.data(), v.data(), n, got.data());
-      for (int k = 0; k < n; ++k) {
-        uint8_t want[3];
-        sampleLayer(1, u[k], v[k], want);
-        ASSERT_EQ(std::memcmp(&got[3 * k], want, 3), 0)
-            << name(kernel) << " " << shape.w << "x" << shape.h << " at " << u[k] << ", " << v[k];
-      }
+    const RowSampler sampler(1, GetParam());
+    Bytes got(3 * u.size());
+    sampler.sample(u.data(), v.data(), n, got.data());
+    for (int k = 0; k < n; ++k) {
+      uint8_t want[3];
+      sampleLayer(1, u[k], v[k], want);
+      ASSERT_EQ(std::memcmp(&got[3 * k], want, 3), 0) << shape.w << "x" << shape.h << " at " << u[k] << ", " << v[k];
     }
   }
 }
 
-TEST_F(RowKernels, CoordinateRowsEqualThePlainLoops) {
+TEST_P(RowKernels, BlendsAddTheirFourTermsInTheScalarOrder) {
+  // Weights whose sum lands within an ulp under a whole number, found by search: the blend's
+  // ((c00 w00 + c10 w10) + c01 w01) + c11 w11 truncates to the byte below, and each of the other
+  // orders of adding the four terms comes out on the whole number for at least one case.
+  struct Case {
+    uint8_t colour;  // of all four pixels, every channel
+    float wx, wy;
+    uint8_t byte;
+  };
+  const Case cases[] = {
+      {250, 0x1.ffffap-37f, 0x1.fffffep-13f, 249}, {15, 0x1.6418cep-4f, 0x1p-27f, 14},
+      {28, 0x1.ff9ecep-4f, 0x1p-27f, 27},          {80, 0x1p-27f, 0x1.000eb8p-6f, 79},
+      {139, 0x1p-26f, 0x1.fb224cp-4f, 139},
+  };
+  constexpr int kCases = static_cast<int>(std::size(cases));
+  // Case k takes the pixels from (2k, 0) to (2k + 1, 1); the table runs four times over, one
+  // case further each time, so that every case meets every lane of the vector.
+  std::vector<int32_t> ix, iy;
+  std::vector<float> wx, wy;
+  for (int k = 0; k < kCases; ++k)
+    for (int x = 2 * k; x < 2 * k + 2; ++x)
+      for (int y = 0; y < 2; ++y) std::memset(layers[1] + (y * layerWidth + x) * 3, cases[k].colour, 3);
+  for (int round = 0; round < 4; ++round)
+    for (int k = 0; k < kCases; ++k) {
+      ix.push_back(2 * k);
+      iy.push_back(0);
+      wx.push_back(cases[k].wx);
+      wy.push_back(cases[k].wy);
+    }
+  const int n = static_cast<int>(ix.size());
+  Bytes got(3 * ix.size());
+  const RowSampler sampler(1, GetParam());
+  sampler.blend(ix.data(), wx.data(), iy.data(), wy.data(), n, got.data());
+  for (int k = 0; k < n; ++k)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(got[3 * k + c], cases[k % kCases].byte) << "case " << k % kCases << " at " << k << ", channel " << c;
+}
+
+TEST_P(RowKernels, CoordinateRowsEqualThePlainLoops) {
   std::mt19937 rng(9);
   std::uniform_real_distribution<double> wide(-1e4, 1e4);
   const double odd[] = {0.0, -0.0, 1e300, -1e300, 1e-320, std::numeric_limits<double>::infinity(),
@@ -122,29 +156,31 @@ TEST_F(RowKernels, CoordinateRowsEqualThePlainLoops) {
     b[k] = k % 13 == 0 ? odd[k % 7] : wide(rng);
     c[k] = wide(rng) * 1e-4;
   }
-  auto expectRow = [&](const std::vector<float>& got, auto want, const char* what, RowKernel kernel) {
-    for (int k = 0; k < n; ++k)
-      ASSERT_TRUE(sameBits(got[k], static_cast<float>(want(k)))) << what << " " << name(kernel) << " " << k;
+  auto expectRow = [&](const std::vector<float>& got, auto want, const char* what) {
+    for (int k = 0; k < n; ++k) ASSERT_TRUE(sameBits(got[k], static_cast<float>(want(k)))) << what << " " << k;
   };
   struct Case {
     double m;
     int dy;
   };
-  for (RowKernel kernel : kernels())
-    for (Case cs : {Case{0.0, 0}, Case{1.0, -7}, Case{-3.5, 40}, Case{1e30, -128}}) {
-      const double m = cs.m;
-      const int dy = cs.dy;
-      std::vector<float> u(n), v(n);
-      floatsOfSum(kernel, a.data(), m, n, u.data());
-      expectRow(u, [&](int k) { return a[k] + m; }, "sum", kernel);
-      floatsOfSums(kernel, a.data(), b.data(), n, u.data());
-      expectRow(u, [&](int k) { return a[k] + b[k]; }, "sums", kernel);
-      floatsOfProductSum(kernel, a.data(), m, 256.0, n, u.data());
-      expectRow(u, [&](int k) { return a[k] * m + 256.0; }, "product sum", kernel);
-      rotatedRow(kernel, b.data(), c.data(), -100, dy, 256, 128, n, u.data(), v.data());
-      expectRow(u, [&](int k) { return (-100 + k) * b[k] - dy * c[k] + 256; }, "rotation u", kernel);
-      expectRow(v, [&](int k) { return (-100 + k) * c[k] + dy * b[k] + 128; }, "rotation v", kernel);
-    }
+  const RowKernel kernel = GetParam();
+  for (Case cs : {Case{0.0, 0}, Case{1.0, -7}, Case{-3.5, 40}, Case{1e30, -128}}) {
+    const double m = cs.m;
+    const int dy = cs.dy;
+    std::vector<float> u(n), v(n);
+    floatsOfSum(kernel, a.data(), m, n, u.data());
+    expectRow(u, [&](int k) { return a[k] + m; }, "sum");
+    floatsOfSums(kernel, a.data(), b.data(), n, u.data());
+    expectRow(u, [&](int k) { return a[k] + b[k]; }, "sums");
+    floatsOfProductSum(kernel, a.data(), m, 256.0, n, u.data());
+    expectRow(u, [&](int k) { return a[k] * m + 256.0; }, "product sum");
+    rotatedRow(kernel, b.data(), c.data(), -100, dy, 256, 128, n, u.data(), v.data());
+    expectRow(u, [&](int k) { return (-100 + k) * b[k] - dy * c[k] + 256; }, "rotation u");
+    expectRow(v, [&](int k) { return (-100 + k) * c[k] + dy * b[k] + 128; }, "rotation v");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RowKernels, ::testing::Values(RowKernel::plain, RowKernel::avx2),
+                         [](const ::testing::TestParamInfo<RowKernel>& info) { return std::string(name(info.param)); });
 
 }  // namespace
