@@ -216,6 +216,12 @@ void renderDrumHit(const Patch& p, const NoteEvent& e, float* left, float* right
   metalStart(metal, p.pitch, e.seed);
   metalStart(metal2, p.pitch * 1.013, e.seed ^ 0x5A5A5A5Au);
   double driveGain = 1.0 + p.drive;
+  const bool darken = p.lowpass > 0.0;
+  Svf darkL, darkR;
+  if (darken) {
+    svfSet(darkL, p.lowpass, resonanceToQ(0.0), kSampleRate);
+    darkR = darkL;
+  }
 
   for (int64_t n = 0; n < span; ++n) {
     int64_t at = e.start + n;
@@ -273,6 +279,10 @@ void renderDrumHit(const Patch& p, const NoteEvent& e, float* left, float* right
       }
       case PatchKind::Synth:
         break;
+    }
+    if (darken) {
+      l = svfPick(svfProcess(darkL, l), FilterMode::Low);
+      r = svfPick(svfProcess(darkR, r), FilterMode::Low);
     }
     addSample(left, right, at, l * vel, r * vel);
   }
