@@ -307,7 +307,7 @@ TEST(Master, LimitsTruePeaksAndHitsTheLoudness) {
 
 TEST(Voice, DrumLowPassDarkensTheTopAndLeavesTheBody) {
   // A hat's metal through its high-pass reaches the top of the band; a low-pass at 6 kHz takes the
-  // band above 12 kHz down by far more than the hat's body just under the corner.
+  // band above 12 kHz down by far more than the hat's body under the corner.
   auto hit = [](double lowpass) {
     Patch p;
     p.kind = PatchKind::Hat;
@@ -335,8 +335,8 @@ TEST(Voice, DrumLowPassDarkensTheTopAndLeavesTheBody) {
   };
   const std::vector<float> bright = hit(0), dark = hit(6000);
   const double topDrop = bandDb(bright, 12000, 20000) - bandDb(dark, 12000, 20000);
-  const double bodyDrop = bandDb(bright, 5000, 6000) - bandDb(dark, 5000, 6000);
-  EXPECT_GT(topDrop, 12.0);
+  const double bodyDrop = bandDb(bright, 4000, 5000) - bandDb(dark, 4000, 5000);
+  EXPECT_GT(topDrop, 24.0);
   EXPECT_LT(bodyDrop, 3.0);
-  EXPECT_GT(topDrop - bodyDrop, 10.0);
+  EXPECT_GT(topDrop - bodyDrop, 20.0);
 }

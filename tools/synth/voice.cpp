@@ -216,11 +216,13 @@ void renderDrumHit(const Patch& p, const NoteEvent& e, float* left, float* right
   metalStart(metal, p.pitch, e.seed);
   metalStart(metal2, p.pitch * 1.013, e.seed ^ 0x5A5A5A5Au);
   double driveGain = 1.0 + p.drive;
+  // Two low-pass stages (24 dB an octave): one alone leaves the aliased top of the square-wave
+  // metal audible an octave above the corner.
   const bool darken = p.lowpass > 0.0;
-  Svf darkL, darkR;
+  Svf dark[4];
   if (darken) {
-    svfSet(darkL, p.lowpass, resonanceToQ(0.0), kSampleRate);
-    darkR = darkL;
+    svfSet(dark[0], p.lowpass, resonanceToQ(0.0), kSampleRate);
+    for (int i = 1; i < 4; ++i) dark[i] = dark[0];
   }
 
   for (int64_t n = 0; n < span; ++n) {
@@ -281,8 +283,8 @@ void renderDrumHit(const Patch& p, const NoteEvent& e, float* left, float* right
         break;
     }
     if (darken) {
-      l = svfPick(svfProcess(darkL, l), FilterMode::Low);
-      r = svfPick(svfProcess(darkR, r), FilterMode::Low);
+      l = svfPick(svfProcess(dark[1], svfPick(svfProcess(dark[0], l), FilterMode::Low)), FilterMode::Low);
+      r = svfPick(svfProcess(dark[3], svfPick(svfProcess(dark[2], r), FilterMode::Low)), FilterMode::Low);
     }
     addSample(left, right, at, l * vel, r * vel);
   }
