@@ -3,7 +3,7 @@
 # or the WAV preview:
 #   - integrated loudness and true peak (EBU R128);
 #   - the short-term loudness curve (written to OUT/shortterm.tsv) and each scene's loudness;
-#   - how far the two breakdowns sit below the loud sections;
+#   - how far the two breakdowns sit below the loud sections, and the blue cube (which should not);
 #   - band energies in the 500 ms before and after every scene cut, and the strongest onset near it;
 #   - how far the music's downbeat lies from every cut and from every flash of the blue cube;
 #   - when the first sound starts and when the end falls below -60 dBFS;
@@ -24,6 +24,7 @@ names=(title wavegrid cloudball flarefield ringtunnel diskrings redpanel lightbo
 end_ms=174450  # the picture is black from here
 breakdowns=(2 7)
 loud=(3 4 8)
+peaks=(9)  # main parts that must be as loud as the loud sections (the blue cube's climax)
 
 wav=$tmp/in.wav
 ffmpeg -nostdin -v error -i "$in" -ar 44100 -ac 2 -c:a pcm_s16le "$wav"
@@ -93,6 +94,9 @@ echo
 echo "loud sections (flarefield, ringtunnel, wavesheets): $ref LUFS"
 for i in "${breakdowns[@]}"; do
   awk -v n="${names[$i]}" -v l="${sl[$i]}" -v r="$ref" 'BEGIN { printf "breakdown %-10s %s LUFS, %.1f LU below the loud sections\n", n, l, r - l }'
+done
+for i in "${peaks[@]}"; do
+  awk -v n="${names[$i]}" -v l="${sl[$i]}" -v r="$ref" 'BEGIN { printf "main part %-10s %s LUFS, %.1f LU below the loud sections\n", n, l, r - l }'
 done
 
 # Band levels (RMS dBFS) of a stretch: sub <150 Hz, low 150-600, mid 600-2500, high 2500-8000, air >8000.
