@@ -304,3 +304,39 @@ TEST(Master, LimitsTruePeaksAndHitsTheLoudness) {
   EXPECT_NEAR(report.loudnessLufs, -14.0, 0.1);
   for (int i = s.fadeEnd; i < n; ++i) ASSERT_EQ(l[i], 0.0f);
 }
+
+TEST(Voice, DrumLowPassDarkensTheTopAndLeavesTheBody) {
+  // A hat's metal through its high-pass reaches the top of the band; a low-pass at 6 kHz takes the
+  // band above 12 kHz down by far more than the hat's body under the corner.
+  auto hit = [](double lowpass) {
+    Patch p;
+    p.kind = PatchKind::Hat;
+    p.pitch = 400;
+    p.tone = 0.85;
+    p.cutoff = 5000;
+    p.decay = 0.2;
+    p.lowpass = lowpass;
+    NoteEvent e;
+    e.velocity = 1.0;
+    e.seed = 7;
+    std::vector<float> l(8192), r(8192);
+    renderDrumHit(p, e, l.data(), r.data(), static_cast<int64_t>(l.size()));
+    return l;
+  };
+  auto bandDb = [](const std::vector<float>& x, double fromHz, double toHz) {
+    std::vector<std::complex<double>> a(x.begin(), x.end());
+    fft(a);
+    double e = 0;
+    for (std::size_t k = 1; k < a.size() / 2; ++k) {
+      double hz = static_cast<double>(k) * kSampleRate / a.size();
+      if (hz >= fromHz && hz < toHz) e += std::norm(a[k]);
+    }
+    return 10 * std::log10(e + 1e-30);
+  };
+  const std::vector<float> bright = hit(0), dark = hit(6000);
+  const double topDrop = bandDb(bright, 12000, 20000) - bandDb(dark, 12000, 20000);
+  const double bodyDrop = bandDb(bright, 4000, 5000) - bandDb(dark, 4000, 5000);
+  EXPECT_GT(topDrop, 24.0);
+  EXPECT_LT(bodyDrop, 3.0);
+  EXPECT_GT(topDrop - bodyDrop, 20.0);
+}

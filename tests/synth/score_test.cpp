@@ -117,6 +117,47 @@ TEST(Score, PatternsPlayOnAnotherInstrumentAndPickUpsComeEarly) {
   EXPECT_EQ(s.events[1].start, roundToInt64(0.5 * kSampleRate));
 }
 
+TEST(Score, TempoMapPinsBeatsToMomentsAndKeepsEachStretchEven) {
+  // Beat 0 at 100 ms; beat 4 pinned at 3700 (900 ms a beat), beat 6 inside the section at 5300
+  // (800 ms), beat 8 at 6500 (600 ms); after the last pin the nominal 60 BPM, as before beat 0.
+  const std::string arrangement =
+      "tempo 60\nstart_ms 100\nlength_ms 10000\n"
+      "section a 0\n"
+      "  play beat from -0.05 once\n"
+      "section b 4 at 3700\n"
+      "  beat 2 at 5300\n"
+      "  play tune\n"
+      "section c 8 at 6500\n"
+      "  play beat\n"
+      "end 10\n";
+  Score s;
+  std::string error;
+  ASSERT_TRUE(compileScore(text(kInstruments, kPatterns, arrangement), &s, &error)) << error;
+  struct Mark {
+    double ms, bpm;
+  } marks[] = {{100, 60000.0 / 900}, {3700, 60000.0 / 800}, {6500, 60}};
+  ASSERT_EQ(s.sections.size(), std::size(marks));
+  for (std::size_t i = 0; i < std::size(marks); ++i) {
+    EXPECT_DOUBLE_EQ(s.sections[i].ms, marks[i].ms) << s.sections[i].name;
+    EXPECT_DOUBLE_EQ(s.sections[i].bpm, marks[i].bpm) << s.sections[i].name;
+  }
+  struct Point {
+    double beat, ms;
+  } points[] = {{-0.05, 50}, {0, 100},    {2, 1900}, {4, 3700},   {4.5, 4100},
+                {6, 5300},   {6.5, 5600}, {8, 6500}, {9.5, 8000}, {10, 8500}};
+  for (const Point& p : points) EXPECT_NEAR(s.beatToMs(p.beat), p.ms, 1e-9) << "beat " << p.beat;
+  auto at = [](double ms) { return roundToInt64(ms * kSampleRate / 1000.0); };
+  // Notes land on the map: the pick-up before beat 0 at the nominal tempo, the tune's chord on beat
+  // 1.5 of each loop stretched with its stretch (5.5 and 7.5), section c's downbeat on its moment.
+  std::vector<std::pair<int, int64_t>> starts;
+  for (const NoteEvent& e : s.events) starts.emplace_back(e.instrument, e.start);
+  const std::vector<std::pair<int, int64_t>> expected = {
+      {1, at(50)},   {1, at(955)},  {0, at(3700)}, {0, at(4900)}, {0, at(4900)},
+      {0, at(5300)}, {0, at(6200)}, {0, at(6200)}, {1, at(6500)}, {1, at(7500)}};
+  EXPECT_EQ(starts, expected);
+  EXPECT_EQ(s.events[2].length, at(4500) - at(3700)) << "a held note lasts its beat of this stretch";
+}
+
 TEST(Score, DamagedFilesAreNamedWithLineAndReason) {
   struct Case {
     int file;  // 0 instruments, 1 patterns, 2 arrangement
@@ -154,6 +195,18 @@ TEST(Score, DamagedFilesAreNamedWithLineAndReason) {
       {2, "section a 0\n  play tune\nend 4\nsection b 5\n", "nothing may follow"},
       {2, "length_ms 10000\nfade_ms 9000 20000\nsection a 0\nend 4\n", "the fade ends after length_ms"},
       {2, "section a 0\nend 99999\n", "beyond 5 minutes"},
+      // the tempo map
+      {2, "section a 0 at 50\nend 4\n", "arr.txt:1: beat 0 falls at start_ms"},
+      {2, "section a 0 at\nend 4\n", "arr.txt:1: expected \"section NAME BEAT [at MS]\""},
+      {2, "section a 0\nend 4 when 900\n", "arr.txt:2: expected \"end BEAT [at MS]\""},
+      {2, "section a 0\nsection b 4 at 100\nend 8\n", "arr.txt:2: the tempo up to this beat would be 2400"},
+      {2, "start_ms 1000\nsection a 0\nsection b 4 at 900\nend 8\n", "arr.txt:3: the moment does not come"},
+      {2, "section a 0\n  beat 2 at 2000\nsection b 4 at 1500\nend 8\n", "arr.txt:3: the moment does not"},
+      {2, "section a 0\n  beat 2 at 1000\n  beat 2 at 1100\nend 4\n", "arr.txt:3: beat 2.000000 is pinned twice"},
+      {2, "section a 0\n  beat 0 at 10\nend 4\n", "arr.txt:2: beat 0 of a section is pinned on its"},
+      {2, "section a 0\n  beat 2 1000\nend 4\n", "arr.txt:2: expected \"beat BEAT at MS\""},
+      {2, "section a 0\nend 4 at 400000\n", "arr.txt:2: \"400000\" is not a number"},
+      {2, "beat 2 at 100\nsection a 0\nend 4\n", "arr.txt:1: unknown setting \"beat\""},
   };
   for (const Case& c : cases) {
     std::string files[3] = {kInstruments, kPatterns, kArrangement};

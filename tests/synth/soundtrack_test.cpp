@@ -218,15 +218,23 @@ TEST_F(Soundtrack, BlueCubeAccentsStandOut) {
   }
 }
 
-TEST(ShippedScore, SectionsFollowTheSchedule) {
+TEST(ShippedScore, EveryCutAndEveryFlashIsADownbeat) {
   Score score;
   std::string error;
   ASSERT_TRUE(loadScore(VIREOLUX_MUSIC_DIR, &score, &error)) << error;
-  // Scene changes of the show, in milliseconds; each opens a section of the score within 70 ms.
+  // Scene changes of the show, in milliseconds; each opens a section of the score, on its first
+  // beat, within 10 ms (the title's first beat comes after the pick-up that sounds on frame one).
   const double scenes[] = {0, 9375, 26673, 37364, 58679, 80081, 90653, 111961, 122635, 143942, 165213};
   ASSERT_EQ(score.sections.size(), std::size(scenes));
   for (std::size_t i = 0; i < std::size(scenes); ++i) {
-    EXPECT_NEAR(score.sections[i].ms, scenes[i], i == 0 ? 100.0 : 70.0) << score.sections[i].name;
+    EXPECT_NEAR(score.sections[i].ms, scenes[i], i == 0 ? 100.0 : 10.0) << score.sections[i].name;
+  }
+  // The blue cube flashes every 2664 ms from 143956 ms, eight times in its scene: each flash within
+  // 10 ms of a downbeat (every fourth beat from the section's start), where its accent is written.
+  const SectionMark& cube = score.sections[9];
+  ASSERT_EQ(cube.name, "bluecube");
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_NEAR(score.beatToMs(cube.beat + 4 * k), 143956.0 + 2664.0 * k, 10.0) << "flash " << k;
   }
   EXPECT_GT(score.fadeStartMs, 165213.0);
   EXPECT_LE(score.fadeEndMs, 175900.0);

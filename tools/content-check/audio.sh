@@ -3,8 +3,9 @@
 # or the WAV preview:
 #   - integrated loudness and true peak (EBU R128);
 #   - the short-term loudness curve (written to OUT/shortterm.tsv) and each scene's loudness;
-#   - how far the two breakdowns sit below the loud sections;
+#   - how far the two breakdowns sit below the loud sections, and the blue cube (which should not);
 #   - band energies in the 500 ms before and after every scene cut, and the strongest onset near it;
+#   - how far the music's downbeat lies from every cut and from every flash of the blue cube;
 #   - when the first sound starts and when the end falls below -60 dBFS;
 #   - a spectrogram per scene (OUT/spectrogram-*.png) when OUT is given.
 # Usage: tools/content-check/audio.sh [SOUND_FILE] [OUT_DIR]
@@ -23,6 +24,7 @@ names=(title wavegrid cloudball flarefield ringtunnel diskrings redpanel lightbo
 end_ms=174450  # the picture is black from here
 breakdowns=(2 7)
 loud=(3 4 8)
+peaks=(9)  # main parts that must be as loud as the loud sections (the blue cube's climax)
 
 wav=$tmp/in.wav
 ffmpeg -nostdin -v error -i "$in" -ar 44100 -ac 2 -c:a pcm_s16le "$wav"
@@ -93,6 +95,9 @@ echo "loud sections (flarefield, ringtunnel, wavesheets): $ref LUFS"
 for i in "${breakdowns[@]}"; do
   awk -v n="${names[$i]}" -v l="${sl[$i]}" -v r="$ref" 'BEGIN { printf "breakdown %-10s %s LUFS, %.1f LU below the loud sections\n", n, l, r - l }'
 done
+for i in "${peaks[@]}"; do
+  awk -v n="${names[$i]}" -v l="${sl[$i]}" -v r="$ref" 'BEGIN { printf "main part %-10s %s LUFS, %.1f LU below the loud sections\n", n, l, r - l }'
+done
 
 # Band levels (RMS dBFS) of a stretch: sub <150 Hz, low 150-600, mid 600-2500, high 2500-8000, air >8000.
 bands() {
@@ -126,6 +131,37 @@ for i in $(seq 1 $((${#cuts[@]} - 1))); do
   printf '%8s  %-11s %s |%s  %s  %s\n' "${cuts[$i]}" "${names[$i]}" "$before" "$after" "$change" "$(onset "$c")"
 done
 echo "(change: mean / largest absolute band difference, dB; onset: where the next 150 ms rise or fall most against the 150 ms before)"
+
+# The music's downbeat near a moment: the sharpest attack within 150 ms of it, found in 1 ms
+# frames as the largest rise of the 15 ms after a frame over the 30 ms before it. A hit on the bar's
+# first beat (kick, drop, crash, chord) makes that rise; slow swells and tails do not. Prints the
+# attack's offset from the moment and its rise.
+downbeat() {
+  local t=$1
+  sox "$wav" -t dat - trim "$(awk -v t="$t" 'BEGIN { printf "%.3f", t - 0.2 }')" 0.4 remix - 2>/dev/null |
+    awk 'NR > 2 { e[int((NR - 3) / 44.1)] += $2 * $2 }
+      END { best = -1e9; for (k = 50; k <= 350; ++k) { a = 0; b = 0; for (j = 0; j < 15; ++j) a += e[k + j]
+              for (j = 1; j <= 30; ++j) b += e[k - j]
+              d = 10 * log((a / 15 + 1e-12) / (b / 30 + 1e-12)) / log(10); if (d > best) { best = d; at = k - 200 } }
+            printf "%+4d ms %+5.1f dB", at, best }'
+}
+
+echo
+echo "downbeats: the sharpest attack within 150 ms of each cut, and of each of the blue cube's flashes"
+worst=0
+for i in $(seq 1 $((${#cuts[@]} - 1))); do
+  d=$(downbeat "$(sec "${cuts[$i]}")")
+  printf '  cut   %7s  %-11s %s\n' "${cuts[$i]}" "${names[$i]}" "$d"
+  worst=$(awk -v w="$worst" -v d="${d%% ms*}" 'BEGIN { d = d < 0 ? -d : d; print (d > w ? d : w) }')
+done
+# The blue cube flashes from 143956 ms every 2664 ms, eight times (src/scenes/blue_cube.cpp).
+for k in $(seq 0 7); do
+  f=$((143956 + 2664 * k))
+  d=$(downbeat "$(sec "$f")")
+  printf '  flash %7s  %-11s %s\n' "$f" "bluecube" "$d"
+  worst=$(awk -v w="$worst" -v d="${d%% ms*}" 'BEGIN { d = d < 0 ? -d : d; print (d > w ? d : w) }')
+done
+echo "  largest offset: $worst ms"
 
 # First sound: the first 10 ms frame with a peak above -50 dBFS. End: the last one above -60 dBFS.
 first=$(sox "$wav" -t dat - trim 0 3 2>/dev/null | awk 'NR > 2 { a = $2 < 0 ? -$2 : $2; b = $3 < 0 ? -$3 : $3; if (!f && (a > 0.00316 || b > 0.00316)) { printf "%.0f", $1 * 1000; f = 1 } }')

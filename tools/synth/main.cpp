@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   std::printf("time: render %.2f s, master %.2f s, encode %.2f s\n", r.renderSeconds, r.masterSeconds,
               r.encodeSeconds);
   std::printf("DC offset %.2e / %.2e\n", r.master.dcOffset[0], r.master.dcOffset[1]);
-  for (const auto& s : r.sections) std::printf("  %9.0f ms  beat %5.1f  %s\n", s.ms, s.beat, s.name.c_str());
+  for (const auto& s : r.sections)
+    std::printf("  %9.1f ms  beat %5.1f  %6.2f BPM  %s\n", s.ms, s.beat, s.bpm, s.name.c_str());
   std::printf("  %9.0f ms  end; fade done at %.0f ms\n", r.endMs, r.fadeEndMs);
   return 0;
 }

@@ -47,6 +47,7 @@ const NumberSetting kNumbers[] = {
     {"noise_decay", &Patch::noiseDecay, 0.005, 6},
     {"tone", &Patch::tone, 0, 1},
     {"click", &Patch::click, 0, 2},
+    {"lowpass", &Patch::lowpass, 0, 20000},
     {"gain_db", &Patch::gainDb, -60, 12},
     {"pan", &Patch::pan, -1, 1},
     {"delay_send", &Patch::delaySend, 0, 1},

@@ -59,6 +59,9 @@ struct Patch {
   double noiseDecay = 0.2;
   double tone = 0.5;  // 1 all tone, 0 all noise
   double click = 0.0;
+  // A steep low-pass after the drum's own sound (Hz; 0: none). Hats and cymbals are square waves and noise
+  // through a high-pass, bright up to the top of the band; this darkens them.
+  double lowpass = 0.0;
 
   // Mix.
   double gainDb = 0.0;

@@ -357,10 +357,57 @@ bool numberArg(const std::string& file, const Line& line, const std::string& tex
   return true;
 }
 
+// A beat pinned to a moment by an "at MS", remembered with its line for the messages.
+struct PinnedBeat {
+  TempoAnchor anchor;
+  std::string where;
+};
+
+bool addAnchor(const std::string& file, const Line& line, double beat, const std::string& msText,
+               std::vector<PinnedBeat>* anchors, std::string* error) {
+  double ms = 0;
+  if (!numberArg(file, line, msText, 0, kMaxLengthMs, &ms, error)) return false;
+  if (beat == 0.0) {
+    *error = where(file, line) + "beat 0 falls at start_ms; pin later beats with \"at\"";
+    return false;
+  }
+  anchors->push_back({{beat, ms}, where(file, line)});
+  return true;
+}
+
+// Beat 0 at start_ms, then the pinned beats in order. Each stretch between two of them plays at one
+// tempo, which must be one the global "tempo" setting could be: a typing slip in a time (a digit
+// too many or too few) would otherwise squeeze a section into a blur or stretch it into a drone.
+bool buildTempoMap(std::vector<PinnedBeat> pinned, Score* score, std::string* error) {
+  std::stable_sort(pinned.begin(), pinned.end(),
+                   [](const PinnedBeat& a, const PinnedBeat& b) { return a.anchor.beat < b.anchor.beat; });
+  score->tempoMap.assign(1, TempoAnchor{0.0, score->startMs});
+  for (const PinnedBeat& p : pinned) {
+    const TempoAnchor& before = score->tempoMap.back();
+    const TempoAnchor& a = p.anchor;
+    if (a.beat == before.beat) {
+      *error = p.where + "beat " + std::to_string(a.beat) + " is pinned twice";
+      return false;
+    }
+    if (a.ms <= before.ms) {
+      *error = p.where + "the moment does not come after the one pinned before it";
+      return false;
+    }
+    const double bpm = 60000.0 * (a.beat - before.beat) / (a.ms - before.ms);
+    if (bpm < 20 || bpm > 300) {
+      *error = p.where + "the tempo up to this beat would be " + std::to_string(bpm) + " BPM (20 .. 300)";
+      return false;
+    }
+    score->tempoMap.push_back(a);
+  }
+  return true;
+}
+
 bool parseArrangement(const std::string& file, const std::string& text, const std::vector<Patch>& patches,
                       const std::vector<Pattern>& patterns, Score* score, std::vector<Section>* sections,
                       std::string* error) {
   bool ended = false;
+  std::vector<PinnedBeat> pinned;
   for (const Line& line : splitLines(text)) {
     const auto& t = line.tokens;
     if (ended) {
@@ -369,16 +416,21 @@ bool parseArrangement(const std::string& file, const std::string& text, const st
     }
     if (t[0] == "section" || t[0] == "end") {
       bool isEnd = t[0] == "end";
-      if (t.size() != (isEnd ? 2u : 3u) || (!isEnd && !validName(t[1]))) {
-        *error = where(file, line) + (isEnd ? "expected \"end BEAT\"" : "expected \"section NAME BEAT\"");
+      // "section NAME BEAT [at MS]", "end BEAT [at MS]"
+      const std::size_t plain = isEnd ? 2u : 3u;
+      const bool at = t.size() == plain + 2 && t[plain] == "at";
+      if ((t.size() != plain && !at) || (!isEnd && !validName(t[1]))) {
+        *error = where(file, line) +
+                 (isEnd ? "expected \"end BEAT [at MS]\"" : "expected \"section NAME BEAT [at MS]\"");
         return false;
       }
       double beat = 0;
-      if (!numberArg(file, line, t.back(), 0, 100000, &beat, error)) return false;
+      if (!numberArg(file, line, t[plain - 1], 0, 100000, &beat, error)) return false;
       if (!sections->empty() && beat <= sections->back().mark.beat) {
-        *error = where(file, line) + "beat " + t.back() + " does not come after the previous section";
+        *error = where(file, line) + "beat " + t[plain - 1] + " does not come after the previous section";
         return false;
       }
+      if (at && !addAnchor(file, line, beat, t[plain + 1], &pinned, error)) return false;
       if (isEnd) {
         if (sections->empty()) {
           *error = where(file, line) + "\"end\" before any section";
@@ -423,6 +475,21 @@ bool parseArrangement(const std::string& file, const std::string& text, const st
       continue;
     }
     Section& s = sections->back();
+    if (t[0] == "beat") {
+      // "beat B at MS": pins a beat inside the section (counted from its start) to a moment.
+      double beat = 0;
+      if (t.size() != 4 || t[2] != "at") {
+        *error = where(file, line) + "expected \"beat BEAT at MS\"";
+        return false;
+      }
+      if (!numberArg(file, line, t[1], 0, 10000, &beat, error)) return false;
+      if (beat <= 0) {
+        *error = where(file, line) + "beat 0 of a section is pinned on its \"section\" line";
+        return false;
+      }
+      if (!addAnchor(file, line, s.mark.beat + beat, t[3], &pinned, error)) return false;
+      continue;
+    }
     if (t[0] == "play") {
       if (t.size() < 2) {
         *error = where(file, line) +
@@ -517,13 +584,15 @@ bool parseArrangement(const std::string& file, const std::string& text, const st
       s.ramps.push_back(std::move(r));
       continue;
     }
-    *error = where(file, line) + "expected \"play\", \"ramp\", \"section\" or \"end\", not \"" + t[0] + "\"";
+    *error = where(file, line) + "expected \"play\", \"ramp\", \"beat\", \"section\" or \"end\", not \"" + t[0] +
+             "\"";
     return false;
   }
   if (!ended) {
     *error = file + ": no \"end BEAT\" line after the sections";
     return false;
   }
+  if (!buildTempoMap(pinned, score, error)) return false;
   if (score->fadeEndMs > score->lengthMs) {
     *error = file + ": the fade ends after length_ms";
     return false;
@@ -540,6 +609,7 @@ bool compileSections(const std::string& file, const std::vector<Pattern>& patter
     double sectionLength = (si + 1 < sections.size() ? sections[si + 1].mark.beat : score->endBeat) - s.mark.beat;
     SectionMark mark = s.mark;
     mark.ms = score->beatToMs(mark.beat);
+    mark.bpm = score->bpmAt(mark.beat);
     score->sections.push_back(mark);
     for (const Play& play : s.plays) {
       const Pattern& p = patterns[play.pattern];
@@ -658,6 +728,26 @@ double automationValue(const AutomationCurve& curve, int64_t time, double fallba
 int64_t Score::lengthSamples() const { return roundToInt64(lengthMs * kSampleRate / 1000.0); }
 
 int64_t Score::beatToSample(double beat) const { return roundToInt64(beatToMs(beat) * kSampleRate / 1000.0); }
+
+double Score::beatToMs(double beat) const {
+  if (tempoMap.empty()) return startMs + beat * 60000.0 / bpm;
+  const TempoAnchor& first = tempoMap.front();
+  const TempoAnchor& last = tempoMap.back();
+  if (beat <= first.beat) return first.ms + (beat - first.beat) * 60000.0 / bpm;
+  if (beat >= last.beat) return last.ms + (beat - last.beat) * 60000.0 / bpm;
+  auto it = std::upper_bound(tempoMap.begin(), tempoMap.end(), beat,
+                             [](double b, const TempoAnchor& a) { return b < a.beat; });
+  const TempoAnchor& b = *it;
+  const TempoAnchor& a = *(it - 1);
+  return a.ms + (beat - a.beat) * (b.ms - a.ms) / (b.beat - a.beat);
+}
+
+double Score::bpmAt(double beat) const {
+  auto it = std::upper_bound(tempoMap.begin(), tempoMap.end(), beat,
+                             [](double b, const TempoAnchor& a) { return b < a.beat; });
+  if (it == tempoMap.begin() || it == tempoMap.end()) return bpm;
+  return 60000.0 * (it->beat - (it - 1)->beat) / (it->ms - (it - 1)->ms);
+}
 
 bool compileScore(const ScoreText& text, Score* score, std::string* error) {
   *score = Score{};

@@ -3,10 +3,14 @@
 //
 //   instruments.txt   "instrument NAME KIND" then "key value" lines (the settings of patch.h)
 //   patterns.txt      "pattern NAME STEPS_PER_BEAT" then one lane per line: "INSTRUMENT step step ..."
-//   arrangement.txt   global settings, then "section NAME BEAT" blocks of "play" and "ramp" lines
+//   arrangement.txt   global settings, then "section NAME BEAT [at MS]" blocks of "play", "ramp" and
+//                     "beat B at MS" lines
 //
-// Times in the arrangement are in beats from beat 0, which falls at start_ms; all events are placed
-// on exact sample positions computed from the tempo, so nothing drifts over the piece.
+// Times in the arrangement are in beats from beat 0, which falls at start_ms. A tempo map turns beats
+// into milliseconds: beats may be pinned to moments of the show ("at MS"), and between two pinned
+// beats the tempo is constant, so a section fills the time up to its scene's cut exactly; outside the
+// pinned beats the global tempo runs. All events are placed on exact sample positions computed from
+// the map, so nothing drifts over the piece.
 #pragma once
 
 #include <array>
@@ -45,10 +49,17 @@ struct SectionMark {
   std::string name;
   double beat = 0.0;
   double ms = 0.0;
+  double bpm = 0.0;  // the tempo the section starts in
+};
+
+// A beat pinned to a moment of the show.
+struct TempoAnchor {
+  double beat = 0.0;
+  double ms = 0.0;
 };
 
 struct Score {
-  double bpm = 120.0;
+  double bpm = 120.0;  // the nominal tempo: the delay's time, and the beats outside the anchors
   double startMs = 0.0;
   double lengthMs = 1000.0;
   double fadeStartMs = 0.0, fadeEndMs = 0.0;  // both 0: no fade
@@ -62,10 +73,14 @@ struct Score {
   std::vector<NoteEvent> events;  // sorted by start, then instrument
   std::vector<std::array<AutomationCurve, static_cast<int>(AutoParam::Count)>> automation;
   std::vector<SectionMark> sections;
+  // Rising in both beat and ms; empty: beat 0 at startMs, and the nominal tempo throughout.
+  std::vector<TempoAnchor> tempoMap;
 
   int64_t lengthSamples() const;
   int64_t beatToSample(double beat) const;
-  double beatToMs(double beat) const { return startMs + beat * 60000.0 / bpm; }
+  // Linear between neighbouring anchors; before the first and after the last at the nominal tempo.
+  double beatToMs(double beat) const;
+  double bpmAt(double beat) const;  // the tempo from `beat` to the next anchor (or the nominal one)
 };
 
 // Text-level entry: each argument is a file's name (for messages) and its contents.

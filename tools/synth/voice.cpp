@@ -216,6 +216,14 @@ void renderDrumHit(const Patch& p, const NoteEvent& e, float* left, float* right
   metalStart(metal, p.pitch, e.seed);
   metalStart(metal2, p.pitch * 1.013, e.seed ^ 0x5A5A5A5Au);
   double driveGain = 1.0 + p.drive;
+  // Two low-pass stages (24 dB an octave): one alone leaves the aliased top of the square-wave
+  // metal audible an octave above the corner.
+  const bool darken = p.lowpass > 0.0;
+  Svf dark[4];
+  if (darken) {
+    svfSet(dark[0], p.lowpass, resonanceToQ(0.0), kSampleRate);
+    for (int i = 1; i < 4; ++i) dark[i] = dark[0];
+  }
 
   for (int64_t n = 0; n < span; ++n) {
     int64_t at = e.start + n;
@@ -273,6 +281,10 @@ void renderDrumHit(const Patch& p, const NoteEvent& e, float* left, float* right
       }
       case PatchKind::Synth:
         break;
+    }
+    if (darken) {
+      l = svfPick(svfProcess(dark[1], svfPick(svfProcess(dark[0], l), FilterMode::Low)), FilterMode::Low);
+      r = svfPick(svfProcess(dark[3], svfPick(svfProcess(dark[2], r), FilterMode::Low)), FilterMode::Low);
     }
     addSample(left, right, at, l * vel, r * vel);
   }
