@@ -119,6 +119,7 @@ wait_exit 20
 # No sound device (SDL's disk output into a folder that does not exist): the music runs silently,
 # said once on standard error and all along in the title, and M has nothing to mute.
 mute=
+cp "$DATA_DIR/flare.hwl" "$work/data/flare.hwl"  # whole again
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/no-such-folder/out.raw" start_view --at finale
 for _ in $(seq 50); do title | grep -q ' — no sound device, silent$' && break; sleep 0.1; done
 title | grep -q ' — no sound device, silent$' || fail "title without a sound device: $(title)"
