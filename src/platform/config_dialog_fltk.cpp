@@ -77,6 +77,11 @@ bool openDialogDisplay() {
   return true;
 }
 
+bool viewable(Fl_Window* window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(fl_display, fl_xid(window), &attributes) && attributes.map_state == IsViewable;
+}
+
 }  // namespace
 
 int runConfigDialog() {
@@ -151,9 +156,10 @@ int runConfigDialog() {
   window->position(screenX + (screenW - window->w()) / 2, screenY + (screenH - window->h()) / 2);
   window->show();
   // Without a window manager nobody gives the dialog the keyboard, and keys would go wherever the
-  // pointer is. The focus can only be set on a mapped window, hence the wait.
-  window->wait_for_expose();
-  XSetInputFocus(fl_display, fl_xid(window), RevertToParent, CurrentTime);
+  // pointer is. The focus can only be set on a mapped window, hence the wait; it ends as well when
+  // the dialog is gone before it was mapped (FLTK's own wait_for_expose would then wait for ever).
+  while (window->shown() && !viewable(window)) Fl::wait(0.01);
+  if (window->shown()) XSetInputFocus(fl_display, fl_xid(window), RevertToParent, CurrentTime);
   while (window->shown()) Fl::wait();
   const DialogOutcome outcome = dialog->outcome;
   delete window;
