@@ -5,6 +5,8 @@
 // they are.
 #include "show_reload.h"
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,21 @@ std::string problemOf(const DecodedPicture& picture, const char* file) {
   return {};
 }
 
+// `message` about `file` (a name under data/), with the file named where the maker keeps it. The
+// tools run the show in a working folder of their own whose data/ is a link to the data folder they
+// were given (work_folder.h); a name through the link would point the maker at a folder that does
+// not exist for them. Without a link (the show's own data/) the message stays as it is.
+std::string withRealFolder(const std::string& message, const char* file) {
+  constexpr char kData[] = "data/";
+  const size_t fileLength = std::strlen(file);
+  if (std::strncmp(file, kData, sizeof kData - 1) != 0 || message.compare(0, fileLength, file) != 0)
+    return message;
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::read_symlink("data", ec);
+  if (ec) return message;
+  return (folder / (file + sizeof kData - 1)).string() + message.substr(fileLength);
+}
+
 // Reads every row's files in table order (the scripts' order is part of their pictures). Stops at
 // the first that fails and says why in `error`.
 bool readAll(std::vector<RowFiles>& rows, std::string& error) {
@@ -51,6 +68,7 @@ bool readAll(std::vector<RowFiles>& rows, std::string& error) {
   for (int k = 0; k < kShowTextureCount; ++k) {
     const ShowTexture& row = kShowTextures[k];
     RowFiles& files = rows[k];
+    const char* file = row.file;
     if (row.script) {
       files.script = ahead ? workers.takeScript(rowJob[k]) : replayScript(row.file, row.size);
       error = files.script.result.ok() ? "" : files.script.result.message;
@@ -58,11 +76,15 @@ bool readAll(std::vector<RowFiles>& rows, std::string& error) {
       files.picture = picture(rowJob[k]);
       error = problemOf(files.picture, row.file);
       if (error.empty() && row.alpha == AlphaRule::FromFile) {
+        file = row.alphaFile;
         files.mask = picture(maskJob[k]);
         error = problemOf(files.mask, row.alphaFile);
       }
     }
-    if (!error.empty()) return false;  // the workers stop as they go out of scope
+    if (!error.empty()) {
+      error = withRealFolder(error, file);
+      return false;  // the workers stop as they go out of scope
+    }
   }
   return true;
 }

@@ -41,14 +41,34 @@ const char* soundErrorText(int code) {
   return kErrorTexts[code];
 }
 
-void startMusic(const char* fileName, bool music) {
+namespace {
+
+bool initOutput(bool music) {
   FSOUND_SetOutput(music ? FSOUND_OUTPUT_AUDIBLE : FSOUND_OUTPUT_NOSOUND);
   FSOUND_SetDriver(0);
-  if (!FSOUND_Init(44100, 16, 0)) soundFailure();
+  return FSOUND_Init(44100, 16, 0);
+}
+
+void playStream(const char* fileName) {
   FSOUND_Stream_SetBufferSize(800);
   stream = FSOUND_Stream_OpenFile(fileName, 43, 0);
   if (!stream) soundFailure();
   if (FSOUND_Stream_Play(FSOUND_FREE, stream) < 0) soundFailure();
+}
+
+}  // namespace
+
+void startMusic(const char* fileName, bool music) {
+  if (!initOutput(music)) soundFailure();
+  playStream(fileName);
+}
+
+bool startMusicOrSilence(const char* fileName) {
+  const bool audible = initOutput(true);
+  // Only a device that would not open is forgiven; the silent output needs none.
+  if (!audible && (FSOUND_GetError() != FMOD_ERR_INIT || !initOutput(false))) soundFailure();
+  playStream(fileName);
+  return audible;
 }
 
 void stopMusic() {

@@ -6,6 +6,9 @@
 // Starts "fileName" on the audible output (music true) or the silent one; every failure is
 // FatalError("FMOD", soundErrorText(code)).
 void startMusic(const char* fileName, bool music);
+// For the viewer: startMusic with the music on, except that a sound device that cannot be opened
+// leaves the music running on the silent output (false) instead of ending the program.
+bool startMusicOrSilence(const char* fileName);
 void stopMusic();
 const char* soundErrorText(int code);
 

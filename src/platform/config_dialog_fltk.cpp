@@ -77,6 +77,11 @@ bool openDialogDisplay() {
   return true;
 }
 
+bool viewable(Fl_Window* window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(fl_display, fl_xid(window), &attributes) && attributes.map_state == IsViewable;
+}
+
 }  // namespace
 
 int runConfigDialog() {
@@ -145,7 +150,16 @@ int runConfigDialog() {
   dialog->resolution->textfont(kFont);
   dialog->resolution->textsize(kFontSize);
 
+  // Centred on the screen the pointer is on; the template's own place is for a desktop of its day.
+  int screenX = 0, screenY = 0, screenW = 0, screenH = 0;
+  Fl::screen_xywh(screenX, screenY, screenW, screenH);
+  window->position(screenX + (screenW - window->w()) / 2, screenY + (screenH - window->h()) / 2);
   window->show();
+  // Without a window manager nobody gives the dialog the keyboard, and keys would go wherever the
+  // pointer is. The focus can only be set on a mapped window, hence the wait; it ends as well when
+  // the dialog is gone before it was mapped (FLTK's own wait_for_expose would then wait for ever).
+  while (window->shown() && !viewable(window)) Fl::wait(0.01);
+  if (window->shown()) XSetInputFocus(fl_display, fl_xid(window), RevertToParent, CurrentTime);
   while (window->shown()) Fl::wait();
   const DialogOutcome outcome = dialog->outcome;
   delete window;

@@ -2,7 +2,8 @@
 # The viewer as a maker uses it, on a private Xvfb: start at a scene's name, pause, seek with the
 # keys, and compare the frame shown with the capture tool's frame at the same moment; then reload
 # after a picture of the data folder was replaced (the frame changes) and after it was broken (the
-# session goes on and says which file failed).
+# session goes on and says which file failed, in the data folder it was given). Without a sound
+# device it plays silently and says so; without a display it ends at once and says why.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 work=$(mktemp -d); trap 'kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"; rm -rf "$work"' EXIT
@@ -13,10 +14,12 @@ size=320x240
 
 with_data
 mkdir "$work/tmp"  # where the viewer makes its working folder
-# start_view ARGS...: starts the viewer on the data copy; sets $pid and, once it shows, $wid.
+# start_view ARGS...: starts the viewer on the data copy (muted unless $mute is empty); sets $pid
+# and, once it shows, $wid.
+mute=--mute
 start_view() {
   ( cd "$work" && exec env --default-signal=INT,TERM,HUP TMPDIR="$work/tmp" VIREOLUX_VIEW_GRAB="$work/grab" \
-      "$VIEW" --data "$work/data" --size "$size" --mute "$@" 2>"$work/stderr" ) &
+      "$VIEW" --data "$work/data" --size "$size" $mute "$@" 2>"$work/stderr" ) &
   pid=$!
   wid=
   for _ in $(seq 600); do
@@ -77,7 +80,9 @@ cp "$work/data/intro2.hwl" "$work/data/flare.hwl"
 rm "$work/grab-47364.ppm"
 keys r
 wait_grab 47364
-grep -q 'reloaded' "$work/stderr" || fail "no reload reported: $(cat "$work/stderr")"
+grep -qx 'vireolux-view: reloaded the data folder' "$work/stderr" || fail "no reload reported: $(cat "$work/stderr")"
+for _ in $(seq 50); do title | grep -q ' — reloaded the data folder$' && break; sleep 0.1; done
+title | grep -q ' — reloaded the data folder$' || fail "the reload is not in the title: $(title)"
 n=$(differing "$work/before.ppm" "$work/grab-47364.ppm")
 [ "$n" -gt 1000 ] || fail "the frame after the reload differs in only $n pixels"
 
@@ -86,9 +91,11 @@ head -c 200 "$work/data/intro2.hwl" >"$work/data/flare.hwl"
 cp "$work/grab-47364.ppm" "$work/reloaded.ppm"
 keys r
 for _ in $(seq 100); do grep -q 'reload failed' "$work/stderr" && break; sleep 0.1; done
-grep -q 'vireolux-view: reload failed: .*flare\.hwl' "$work/stderr" || fail "no failure naming the file: $(cat "$work/stderr")"
-for _ in $(seq 50); do title | grep -q 'reload failed: .*flare\.hwl' && break; sleep 0.1; done
-title | grep -q 'reload failed: .*flare\.hwl' || fail "title: $(title)"
+# The file as the maker knows it: in the folder given with --data, not through the working folder.
+grep -q "^vireolux-view: reload failed: $work/data/flare\.hwl: " "$work/stderr" ||
+  fail "no failure naming the file: $(cat "$work/stderr")"
+for _ in $(seq 50); do title | grep -qF "reload failed: $work/data/flare.hwl: " && break; sleep 0.1; done
+title | grep -qF "reload failed: $work/data/flare.hwl: " || fail "title: $(title)"
 rm "$work/grab-47364.ppm"
 keys Left
 wait_grab 46364
@@ -124,3 +131,30 @@ kill -INT "$pid"
 wait_exit 20
 [ "$status" = 130 ] || fail "exit status $status after SIGINT; stderr: $(cat "$work/stderr")"
 [ -z "$(ls -A "$work/tmp")" ] || fail "the working folder was left behind after SIGINT: $(ls "$work/tmp")"
+
+# No sound device (SDL's disk output into a folder that does not exist): the music runs silently,
+# said once on standard error and all along in the title, and M has nothing to mute.
+mute=
+cp "$DATA_DIR/flare.hwl" "$work/data/flare.hwl"  # whole again
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/no-such-folder/out.raw" start_view --at finale
+for _ in $(seq 50); do title | grep -q ' — no sound device, silent$' && break; sleep 0.1; done
+title | grep -q ' — no sound device, silent$' || fail "title without a sound device: $(title)"
+keys m
+sleep 1.5
+title | grep -q 'muted' && fail "M muted without sound: $(title)"
+[ "$(grep -c 'no sound device' "$work/stderr")" = 1 ] || fail "stderr without a sound device: $(cat "$work/stderr")"
+kill -0 "$pid" 2>/dev/null || fail "the viewer ended without a sound device: $(cat "$work/stderr")"
+keys q
+wait_exit 20
+[ "$status" = 0 ] || fail "exit status $status without a sound device; stderr: $(cat "$work/stderr")"
+
+# No display: an end at once, naming what is missing and the tool for such a machine.
+pid=
+SECONDS=0
+( cd "$work" && DISPLAY= WAYLAND_DISPLAY= TMPDIR="$work/tmp" timeout -s KILL 60 "$VIEW" --data "$work/data" 2>"$work/stderr" )
+status=$?
+[ "$status" = 1 ] || fail "without a display: status $status after $SECONDS s; stderr: $(cat "$work/stderr")"
+[ "$SECONDS" -le 10 ] || fail "without a display it took $SECONDS s to end"
+grep -q 'DISPLAY' "$work/stderr" && grep -q 'vireolux-capture' "$work/stderr" ||
+  fail "without a display: $(cat "$work/stderr")"
+[ -z "$(ls -A "$work/tmp")" ] || fail "the working folder was left behind without a display: $(ls "$work/tmp")"

@@ -118,6 +118,23 @@ case $case_name in
     expect_status 0
     expect_no_report
     ;;
+  dialog-centred)
+    # Centred on the screen, and the keyboard's without a click or a window manager: with the
+    # pointer away from it, keys typed at once still reach it (Tab to Cancel, Space presses it).
+    xdotool mousemove 0 0
+    start_show
+    wait_named Config
+    info=$(xwininfo -id "$wid")
+    field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
+    x=$(field 'Absolute upper-left X') y=$(field 'Absolute upper-left Y') w=$(field Width) h=$(field Height)
+    [ $(( (1280 - w) / 2 - x )) -ge -1 ] && [ $(( (1280 - w) / 2 - x )) -le 1 ] &&
+      [ $(( (1024 - h) / 2 - y )) -ge -1 ] && [ $(( (1024 - h) / 2 - y )) -le 1 ] ||
+      fail "the ${w}x$h dialog is at $x,$y, not centred on the 1280x1024 screen"
+    sleep 0.5  # as a user would take; the dialog takes the keyboard right after it is mapped
+    xdotool key --delay 50 Tab space
+    expect_status 0 15
+    expect_no_report
+    ;;
   dialog-close)
     start_show
     dialog

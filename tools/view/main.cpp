@@ -20,6 +20,7 @@
 
 #include "controller.h"
 #include "display.h"
+#include "display_probe.h"
 #include "music.h"
 #include "options.h"
 #include "os.h"
@@ -183,7 +184,13 @@ void waitForSound(int32_t ms) {
   }
 }
 
-int runViewer(const ViewOptions& options) {
+// The title's note: whatever holds for the whole session, then the last reload's outcome.
+std::string titleNote(const std::string& session, const std::string& reload) {
+  if (session.empty() || reload.empty()) return session + reload;
+  return session + " \u2014 " + reload;
+}
+
+int runViewer(const ViewOptions& options, bool silent) {
   ViewController controller;
   controller.start(options.atMs, os::tickCount());
   if (options.loop == LoopKind::Scene) controller.loopScene();
@@ -192,25 +199,26 @@ int runViewer(const ViewOptions& options) {
   RateMeter meter;
   SyncProbe sync;
   sync.on = options.verbose;
-  std::string note;  // a failed reload's message, shown until the next reload
+  // The last reload's outcome, shown until the next one; a session without sound says so throughout.
+  std::string reloadNote;
+  const std::string sessionNote = silent ? "no sound device, silent" : "";
   std::string shownStates = "-";
   uint32_t titleTick = 0;
   bool musicPaused = false, musicMuted = false;
 
   while (demoRunning && stopSignal() == 0) {
-    takeMessages(controller, !options.mute);
+    takeMessages(controller, !options.mute && !silent);
     if (controller.quitRequested() || !demoRunning) break;
 
     if (controller.takeReloadRequest()) {
       std::string error;
       if (reloadShowTextures(error)) {
-        note.clear();
-        std::fprintf(stderr, "vireolux-view: reloaded the data folder\n");
+        reloadNote = "reloaded the data folder";
         controller.rebuildCurrent();
       } else {
-        note = "reload failed: " + error;
-        std::fprintf(stderr, "vireolux-view: %s\n", note.c_str());
+        reloadNote = "reload failed: " + error;
       }
+      std::fprintf(stderr, "vireolux-view: %s\n", reloadNote.c_str());
       controller.restartClock(os::tickCount());
     }
 
@@ -247,6 +255,7 @@ int runViewer(const ViewOptions& options) {
     // the time runs, and once a second while paused (the rate falls to 0).
     const uint32_t now = os::tickCount();
     const bool muted = controller.muted() || options.mute;
+    const std::string note = titleNote(sessionNote, reloadNote);
     const std::string states = std::to_string(controller.paused()) + std::to_string(controller.looping()) +
                                std::to_string(muted) + note;
     const uint32_t since = now - titleTick;
@@ -274,10 +283,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vireolux-view: %s\n%s", error.c_str(), viewUsage());
     return 64;  // the usage error of every tool
   }
+  DisplayProbe* probe = openDisplayProbe(error);
+  if (!probe) {
+    std::fprintf(stderr,
+                 "vireolux-view: %s. The viewer needs an X display to open its window on; on a machine "
+                 "without one, vireolux-capture renders the show to pictures or a video.\n",
+                 error.c_str());
+    return 1;
+  }
   if (const char* prefix = std::getenv("VIREOLUX_VIEW_GRAB"))
     grab.prefix = std::filesystem::absolute(prefix).string();
   if (!enterWorkFolder(options.dataDir, error, "vireolux-view")) {
     std::fprintf(stderr, "vireolux-view: %s\n", error.c_str());
+    closeDisplayProbe(probe);
     return 2;
   }
   // From here a stop signal ends the viewer the way Q does, after the frame it came in.
@@ -290,10 +308,17 @@ int main(int argc, char** argv) {
   startupSettings.music = !options.mute;
   setResizableWindow(true);
   openDisplay("Vireolux", options.width, options.height, 32, false);
+  closeDisplayProbe(probe);
   os::setFrameHook(grabFrame);
   if (loadShow()) {
-    startMusic("data/ostravel.mp3", startupSettings.music);
-    runViewer(options);
+    bool silent = false;
+    if (startupSettings.music) {
+      silent = !startMusicOrSilence("data/ostravel.mp3");
+      if (silent) std::fprintf(stderr, "vireolux-view: no sound device could be opened; playing silently\n");
+    } else {
+      startMusic("data/ostravel.mp3", false);
+    }
+    runViewer(options, silent);
     stopMusic();
   }
   os::setFrameHook(nullptr);
