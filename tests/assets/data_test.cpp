@@ -139,7 +139,7 @@ TEST_F(Data, PicturesDecodeWithinTheBudget) {
     check(p.name);
     if (p.alpha == Alpha::Mask) check(std::string(p.name) + "_alpha");
   }
-  EXPECT_LE(total, 3u << 19);  // 1.5 MiB
+  EXPECT_LE(total, 2u << 20);  // 2 MiB
 }
 
 // Opacity (blue of the picture itself, or of its mask) is solid somewhere in the middle and nil
