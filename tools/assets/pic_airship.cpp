@@ -128,16 +128,17 @@ void over(Canvas& c, const Canvas& top) {
 }  // namespace
 
 // The ring tunnel's camera flies through this picture's plane twice, close to its middle, and
-// looks along the plane as it passes: whatever lies near the middle then fills half the frame,
-// enlarged tenfold. So the middle is left clear (the tunnel shows through) and the craft fly in
-// the upper part: a flagship and, lower right, a smaller escort further off. The camera aims
-// below the flagship, so it is seen a little from beneath, as an airship overhead. The mask is
-// softened by a texel so that its edges, enlarged in the fly-bys, stay smooth ramps instead of
-// stair steps.
+// looks along the plane as it passes, in a direction that turns with time: whatever lies within
+// half the picture's half-width of the middle then fills half the frame, enlarged many times. So
+// the middle is left clear (the tunnel shows through) and the craft fly near the edges: a
+// flagship along the top and a smaller escort further off in the lower right corner. At 2048
+// pixels what lies further out stays near its own size in those views. The camera aims below
+// the flagship, so it is seen a little from beneath, as an airship overhead. The mask is softened
+// by a texel so that its edges, enlarged in the fly-bys, stay smooth ramps, not stair steps.
 bool renderHelikopter(const PictureContext&, Canvas& c, std::string&) {
-  renderAirship(c, false, -38, 2, 7.4, {0.05, -1.35, 0});
+  renderAirship(c, false, -38, 2, 10.6, {0.05, -2.8, 0});
   Canvas escort = makeCanvas(c.width, c.height);
-  renderAirship(escort, false, -52, 4, 15.0, {-3.0, 2.4, 0});
+  renderAirship(escort, false, -52, 4, 20.0, {-2.54, 3.85, -3.24});
   over(escort, c);
   c = escort;
   bleedColour(c, 4);

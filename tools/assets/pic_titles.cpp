@@ -190,9 +190,10 @@ bool renderLoading(const PictureContext& ctx, Canvas& c, std::string& error) {
 // horizontal bands of intro2 elsewhere: its top third slides across the middle of the screen, its
 // middle band is drawn again a little lower, its bottom quarter goes to the lower left. What each
 // picture holds follows from that:
-//  - Lettering only in intro1's top quarter: the enlarged copies put that part above the frame,
-//    so the name has no ghosts. The name is set in spaced capitals with the subtitle in italics
-//    beneath it, between two hairlines.
+//  - Lettering only in intro1's top seventh: the enlarged copies put that part above the frame,
+//    so the lettering has no ghosts (a row v of intro1 shows again at row 1.3 v - 0.4 in the
+//    first copy, off the frame for v below about 0.15 even when the tilt leans it away). The name
+//    is set in spaced capitals with the subtitle in italics beneath it, between two hairlines.
 //  - intro1's lower part holds the emblem, whose copies grow out of it as faint rings.
 //  - intro2's bands hold light that may repeat: a comet streak (sliding, it sweeps under the
 //    name), the bead wave, and a horizon of light with stars that fills the bottom of the frame.
@@ -235,10 +236,13 @@ bool renderIntro1(const PictureContext& ctx, Canvas& c, std::string& error) {
   const double cx = n * 0.6;
   TextStyle name;
   name.font = kSerif;
-  name.size = n * 0.2;
+  name.size = n * 0.12;  // caps 0.08 of the side high, clear of the top edge with their glow
   name.tracking = name.size * 0.16;
-  while (measureText(name, (*title)[0]) > n * 0.74) name.size *= 0.97, name.tracking = name.size * 0.16;
-  const double baseline = n * 0.2;
+  while (measureText(name, (*title)[0]) > n * 0.74) {
+    name.size *= 0.97;
+    name.tracking = name.size * 0.16;
+  }
+  const double baseline = n * 0.092;
   Canvas letters = makeCanvas(c.width, c.height);
   if (!drawTextCentred(letters, name, (*title)[0], cx, baseline, v3(1), error)) return false;
   const double capTop = baseline - name.size * 0.66;
@@ -247,9 +251,9 @@ bool renderIntro1(const PictureContext& ctx, Canvas& c, std::string& error) {
 
   TextStyle sub;
   sub.font = kSerifItalic;
-  sub.size = n * 0.064;
+  sub.size = n * 0.05;
   sub.tracking = sub.size * 0.04;
-  const double subBase = baseline + n * 0.085;
+  const double subBase = baseline + n * 0.044;
   Canvas subLetters = makeCanvas(c.width, c.height);
   if (!drawTextCentred(subLetters, sub, (*subtitle)[0], cx, subBase, v3(1), error)) return false;
   addAt(c, metalLettering(subLetters, subBase - sub.size * 0.5, subBase, {0.8, 0.88, 1.0}, {0.55, 0.7, 1.0}, 0.2,
