@@ -26,6 +26,22 @@ double ghostly(const Frame& f, int x0, int y0, int x1, int y1) {
   return static_cast<double>(n) / ((x1 - x0) * (y1 - y0));
 }
 
+// Mean red minus mean blue over the ghost's pixels of a rectangle: the ghost is in the tunnel's
+// warm palette (ivory and amber), not the cool white of a porcelain figure.
+double ghostWarmth(const Frame& f, int x0, int y0, int x1, int y1) {
+  double red = 0, blue = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const auto p = f.at(x, y);
+      if (p[2] < 12 || 3 * p[2] < p[0]) continue;
+      red += p[0];
+      blue += p[2];
+      ++n;
+    }
+  return n == 0 ? 0 : (red - blue) / n;
+}
+
 // The fixed picture covers the upper left of the screen (x 4..76, y 6..78 at 160 x 120). At these
 // milliseconds the camera is deep in the tunnel, so the moving picture stays in the middle and
 // the strip x 4..36 shows only the tunnel and the fixed picture. Its alpha is sin(t/440): near 1
@@ -38,9 +54,10 @@ TEST(RingTunnel, BlinkingPictureShowsOnlyWhileSinOfTOver440IsPositive) {
   for (const auto& c : cases) {
     const Frame f = captureFrame(c.ms, kWidth, kHeight, 5);
     const double share = ghostly(f, 4, 6, 36, 78);
-    if (c.visible)
+    if (c.visible) {
       EXPECT_GT(share, 0.03) << c.ms;
-    else
+      EXPECT_GT(ghostWarmth(f, 4, 6, 36, 78), 10) << c.ms;
+    } else
       EXPECT_EQ(share, 0.0) << c.ms;
   }
 }

@@ -38,6 +38,9 @@ TEST(WaveGrid, PicturesCoverTheMovingGrids) {
     EXPECT_LE(channelDistance(a, before, p), 2) << p.x << "," << p.y;
   }
   for (Point p : kTimed) {
+    // In the grids' jade: green first, red far below.
+    EXPECT_GT(int{a.at(p.x, p.y)[1]}, int{a.at(p.x, p.y)[2]}) << p.x << "," << p.y;
+    EXPECT_GT(int{a.at(p.x, p.y)[1]}, 2 * a.at(p.x, p.y)[0]) << p.x << "," << p.y;
     EXPECT_LE(channelDistance(a, b, p), 6) << p.x << "," << p.y;
     EXPECT_GT(channelDistance(a, before, p), 40) << p.x << "," << p.y;
   }
