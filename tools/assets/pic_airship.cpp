@@ -150,6 +150,6 @@ bool renderHelikopter(const PictureContext&, Canvas& c, std::string&) {
 
 bool renderHelikopter2(const PictureContext&, Canvas& c, std::string&) {
   renderAirship(c, true, -65, 12, 5.8, {0.0, -0.2, 0});
-  composeOwnAlpha(c, 0.8, {1.0, 0.7, 0.48});  // the tunnel's embers
+  composeOwnAlpha(c, 0.8, {1.0, 0.78, 0.6});  // the tunnel's embers, in ivory
   return true;
 }
