@@ -131,8 +131,9 @@ void over(Canvas& c, const Canvas& top) {
 // looks along the plane as it passes, in a direction that turns with time: whatever lies within
 // half the picture's half-width of the middle then fills half the frame, enlarged many times. So
 // the middle is left clear (the tunnel shows through) and the craft fly near the edges: a
-// flagship along the top and a smaller escort further off in the lower right corner. At 2048
-// pixels what lies further out stays near its own size in those views. The camera aims below
+// flagship along the top and a smaller escort further off in the lower right corner, where the
+// fly-bys enlarge them about twice and only for a moment. (At 2048 pixels they would stay near
+// their own size, but the capture's memory limit leaves no room for it.) The camera aims below
 // the flagship, so it is seen a little from beneath, as an airship overhead. The mask is softened
 // by a texel so that its edges, enlarged in the fly-bys, stay smooth ramps, not stair steps.
 bool renderHelikopter(const PictureContext&, Canvas& c, std::string&) {
