@@ -139,23 +139,26 @@ TEST_F(Data, PicturesDecodeWithinTheBudget) {
     check(p.name);
     if (p.alpha == Alpha::Mask) check(std::string(p.name) + "_alpha");
   }
-  EXPECT_LE(total, 3u << 19);  // 1.5 MiB
+  EXPECT_LE(total, 2u << 20);  // 2 MiB
 }
 
-// Opacity (blue of the picture itself, or of its mask) is solid somewhere in the middle and nil
-// at the border, so cut-outs have no frame or fog around them.
+// Opacity (blue of the picture itself, or of its mask) is nil at the border, so cut-outs have no
+// frame or fog around them, and the shape itself is there: solid for a masked picture, at least
+// clearly visible for an own-alpha one (those are ghosts, translucent by design: a tinted ghost's
+// opacity is its tint's blue share of the shading, under half for the warm ones).
 TEST_F(Data, CutOutsHaveOpaqueShapesAndClearSurroundings) {
   for (const PictureCase& p : kPictures) {
     if (p.alpha == Alpha::None) continue;
     SCOPED_TRACE(p.name);
     const Decoded d = decode(p.alpha == Alpha::Mask ? std::string(p.name) + "_alpha" : p.name);
+    const int solid = p.alpha == Alpha::Mask ? 200 : 100;
     int borderMax = 0;
     size_t opaque = 0;
     for (int y = 0; y < d.height; ++y)
       for (int x = 0; x < d.width; ++x) {
         const int blue = d.at(x, y, 0);
         if (x < 2 || y < 2 || x >= d.width - 2 || y >= d.height - 2) borderMax = std::max(borderMax, blue);
-        if (blue >= 200) ++opaque;
+        if (blue >= solid) ++opaque;
       }
     EXPECT_LE(borderMax, 2);
     EXPECT_GT(opaque, static_cast<size_t>(d.width) * d.height / 100);

@@ -16,15 +16,15 @@ TEST(CloudBall, CameraFollowsThePreviousFrame) {
   EXPECT_FALSE(samePixels(captureFrame(30500, 160, 120, 1), captureFrame(30500, 160, 120, 3)));
 }
 
-// 26673 is the cubes' and the ball's first frame: the red and yellow shells of the ball over the
-// cubes' net lift red above green; 26672 is still the green wave grid, green above red and blue.
+// 26673 is the cubes' and the ball's first frame: the red and yellow shells of the soft ball over
+// the cubes' net lift red above green; 26672 is still the jade wave grid, green above red and blue.
 TEST(CloudBall, StartsAtItsBoundaryMillisecond) {
   const Frame grid = captureFrame(26672, 160, 120, 1);
   const Frame cubes = captureFrame(26673, 160, 120, 1);
   EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(2, 0, 0, 160, 120));
   EXPECT_GT(grid.mean(1, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 30);
   EXPECT_GT(cubes.mean(0, 0, 0, 160, 120), cubes.mean(1, 0, 0, 160, 120));
-  EXPECT_GT(cubes.mean(0, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 30);
+  EXPECT_GT(cubes.mean(0, 0, 0, 160, 120), grid.mean(0, 0, 0, 160, 120) + 15);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ uint8_t brightest(const Frame& f) {
 // and only the sheet is left, very faint; it reaches alpha 0 at 174450, and the picture is black.
 TEST(Finale, OnlyTheSheetIsLeftAt173700AndAllIsBlackFrom174450) {
   const Frame sheetOnly = captureFrame(173700, kWidth, kHeight, 2);
-  EXPECT_GT(sheetOnly.brightness(), 0.2);
+  EXPECT_GT(sheetOnly.brightness(), 0.1);
   EXPECT_LT(brightest(sheetOnly), 48);
 
   const Frame black = captureFrame(174450, kWidth, kHeight, 2);

@@ -19,25 +19,29 @@ int channelDistance(const Frame& a, const Frame& b, Point p) {
 }
 
 // At 320x240: opaque spots of the standing quilsen1 and (upside down) mabre1 pictures, of the
-// first timed picture (the body of the porcelain lantern), and two spots where only the grids show.
+// first timed picture (the body of the jade ghost lantern), and two spots where only the grids show.
 constexpr Point kStanding[] = {{75, 180}, {160, 80}};
 constexpr Point kTimed[] = {{147, 171}, {141, 195}, {144, 216}};
 constexpr Point kGrid[] = {{300, 40}, {250, 60}};
 
 // Drawn over the grids with SRC_ALPHA, ONE_MINUS_SRC_ALPHA, an opaque picture pixel is the picture
-// alone, whatever the grids below it do. The first timed picture is at alpha >= 0.9996 in both
-// frames (2466 and 2576 ms into its window) and absent before 10525.
+// alone, whatever the grids below it do. The timed pictures are ghosts of about 80 % opacity, so
+// a little of the grids' motion shows through them. The first timed picture is at alpha >= 0.98
+// in both frames (2198 and 2842 ms into its window) and absent before 10525.
 TEST(WaveGrid, PicturesCoverTheMovingGrids) {
-  const Frame a = captureFrame(12990, 320, 240, 1);
-  const Frame b = captureFrame(13100, 320, 240, 1);
+  const Frame a = captureFrame(12722, 320, 240, 1);
+  const Frame b = captureFrame(13366, 320, 240, 1);
   const Frame before = captureFrame(10000, 320, 240, 1);
-  for (Point p : kGrid) EXPECT_GT(channelDistance(a, b, p), 30) << p.x << "," << p.y;
+  for (Point p : kGrid) EXPECT_GT(channelDistance(a, b, p), 20) << p.x << "," << p.y;
   for (Point p : kStanding) {
     EXPECT_LE(channelDistance(a, b, p), 2) << p.x << "," << p.y;
     EXPECT_LE(channelDistance(a, before, p), 2) << p.x << "," << p.y;
   }
   for (Point p : kTimed) {
-    EXPECT_LE(channelDistance(a, b, p), 2) << p.x << "," << p.y;
+    // In the grids' jade: green first, red far below.
+    EXPECT_GT(int{a.at(p.x, p.y)[1]}, int{a.at(p.x, p.y)[2]}) << p.x << "," << p.y;
+    EXPECT_GT(int{a.at(p.x, p.y)[1]}, 2 * a.at(p.x, p.y)[0]) << p.x << "," << p.y;
+    EXPECT_LE(channelDistance(a, b, p), 6) << p.x << "," << p.y;
     EXPECT_GT(channelDistance(a, before, p), 40) << p.x << "," << p.y;
   }
 }

@@ -29,7 +29,7 @@ namespace {
 const char* const kScripts[] = {"sinetunnel", "greenwobbel", "redwobbel", "bluesine"};
 
 // All pictures together must stay within this many bytes.
-constexpr size_t kPictureBudget = 3u << 19;  // 1.5 MiB
+constexpr size_t kPictureBudget = 2u << 20;  // 2 MiB
 
 constexpr int kUsageError = 64;
 const char kUsage[] = "usage: vireolux-assets --recipes DIR --out DIR [--preview DIR] [--only NAME]\n";
@@ -178,7 +178,7 @@ bool run(const std::string& recipes, const std::string& outDir, const std::strin
   if (!only.empty()) return true;
   std::printf("all pictures: %zu bytes of %zu allowed\n", total, kPictureBudget);
   if (!previewDir.empty() && !writeContactSheet(previewDir + "/contact-sheet.png", sheet, error)) return fail(error);
-  if (total > kPictureBudget) return fail("the pictures exceed their budget of 1.5 MiB");
+  if (total > kPictureBudget) return fail("the pictures exceed their budget of 2 MiB");
   closeFonts();
   return true;
 }

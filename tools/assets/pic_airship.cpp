@@ -100,7 +100,7 @@ Surface airshipSurface(int m, const Vec3& p, const Vec3&, const void*) {
   }
 }
 
-void renderAirship(Canvas& c, bool porcelain, double yaw, double pitch) {
+void renderAirship(Canvas& c, bool porcelain, double yaw, double pitch, double dist, Vec3 target) {
   AirshipParams ap;
   ap.porcelain = porcelain;
   SdfScene s;
@@ -111,20 +111,46 @@ void renderAirship(Canvas& c, bool porcelain, double yaw, double pitch) {
   s.boundRadius = 2.2;
   s.stepScale = 0.8;
   studioLights(s);
-  orbitCamera(s, {0.0, -0.2, 0}, yaw, pitch, 5.8, 38);
+  orbitCamera(s, target, yaw, pitch, dist, 38);
   renderSdf(s, c);
+}
+
+// Lays `top` over `c` by its coverage (colour and coverage both).
+void over(Canvas& c, const Canvas& top) {
+  for (size_t i = 0; i < c.rgb.size(); ++i) {
+    const double a = top.cover[i];
+    if (a <= 0) continue;
+    c.rgb[i] = mix(c.rgb[i], top.rgb[i], c.cover[i] > 0 ? a : 1.0);
+    c.cover[i] = a + c.cover[i] * (1 - a);
+  }
 }
 
 }  // namespace
 
+// The ring tunnel's camera flies through this picture's plane twice, close to its middle, and
+// looks along the plane as it passes, in a direction that turns with time: whatever lies within
+// half the picture's half-width of the middle then fills half the frame, enlarged many times. So
+// the middle is left clear (the tunnel shows through) and the craft fly near the edges: a
+// flagship along the top and a smaller escort further off in the lower right corner, where the
+// fly-bys enlarge them about twice and only for a moment. (At 2048 pixels they would stay near
+// their own size, but the capture's memory limit leaves no room for it.) The camera aims below
+// the flagship, so it is seen a little from beneath, as an airship overhead. The mask is softened
+// by a texel so that its edges, enlarged in the fly-bys, stay smooth ramps, not stair steps.
 bool renderHelikopter(const PictureContext&, Canvas& c, std::string&) {
-  renderAirship(c, false, -40, 8);
+  renderAirship(c, false, -38, 2, 10.6, {0.05, -2.8, 0});
+  Canvas escort = makeCanvas(c.width, c.height);
+  renderAirship(escort, false, -52, 4, 20.0, {-2.54, 3.85, -3.24});
+  over(escort, c);
+  c = escort;
   bleedColour(c, 4);
+  Canvas soft = c;
+  blurCanvas(soft, c.width / 900.0);
+  c.cover = soft.cover;
   return true;
 }
 
 bool renderHelikopter2(const PictureContext&, Canvas& c, std::string&) {
-  renderAirship(c, true, -65, 12);
-  composeOwnAlpha(c, 0.8);
+  renderAirship(c, true, -65, 12, 5.8, {0.0, -0.2, 0});
+  composeOwnAlpha(c, 0.8, {1.0, 0.78, 0.6});  // the tunnel's embers, in ivory
   return true;
 }

@@ -27,33 +27,23 @@ void supersample(Canvas& c, int n, F f) {
 }  // namespace
 
 bool renderCloud(const PictureContext&, Canvas& c, std::string&) {
-  // A puff made of overlapping soft balls (a cauliflower outline) with fine billows, lit from the
-  // upper left. Its density reaches exactly 0 before r = 0.86, so the border, and the coarse
-  // wavelet blocks that touch it, stay fully transparent.
-  struct Ball {
-    double x, y, r;
-  };
-  static const Ball balls[] = {{0.0, 0.0, 0.5},     {-0.3, -0.1, 0.36}, {0.3, -0.08, 0.37}, {-0.14, 0.26, 0.36},
-                               {0.18, 0.27, 0.34},  {0.0, -0.3, 0.33}, {-0.38, 0.16, 0.27}, {0.4, 0.18, 0.25}};
+  // A soft round puff, lit a little from the upper left, with only a faint billow. The cloud-ball
+  // scene spins two thousand of these sprites in ten shells, each turning on its own, so the
+  // puff is kept small and smooth: a sprite seen edge on then leaves a short soft stroke instead
+  // of a bright shard, and the ball reads as one glowing body. Its density reaches exactly 0
+  // before r = 0.86, so the border, and the coarse wavelet blocks that touch it, stay fully
+  // transparent.
   supersample(c, 4, [](double u, double v) {
-    double field = 0, lit = 0;
-    for (const Ball& b : balls) {
-      const double dx = u - b.x, dy = v - b.y;
-      const double q = (dx * dx + dy * dy) / (b.r * b.r);
-      const double f = std::exp(-2.2 * q);
-      field += f;
-      // Light from the upper left: each ball is brighter on that side.
-      lit += f * (0.75 + 0.35 * clamp01(0.5 + (-dx + dy) / (b.r * 1.6)));
-    }
-    const double shade = field > 0 ? lit / field : 1.0;
-    const double billow = fbm(Vec3{u * 5.0 + 1.3, v * 5.0 - 0.7, 0.4}, 4, 11u);
-    double d = 1.0 - std::exp(-0.85 * field * (0.55 + 0.9 * billow));
-    const double r = std::sqrt(u * u + v * v);
-    d *= 1.0 - smoothstep(0.45, 0.86, r);
+    const double r2 = u * u + v * v;
+    const double body = std::exp(-r2 / (2 * 0.27 * 0.27));
+    const double billow = fbm(Vec3{u * 3.0 + 1.3, v * 3.0 - 0.7, 0.4}, 3, 11u);
+    double d = 0.78 * body * (0.9 + 0.2 * billow);
+    d *= 1.0 - smoothstep(0.45, 0.86, std::sqrt(r2));
+    const double shade = clamp01(0.85 + 0.25 * (-u + v));
     // Drawn with blending by its own blue and added: what shows is value * blue, so the square
     // root gives a shown brightness equal to the density.
     const double s = std::sqrt(clamp01(d));
-    return Vec3{s * clamp01(shade), s * clamp01(shade * 0.97 + 0.03), s};
+    return Vec3{s * shade, s * clamp01(shade * 0.97 + 0.03), s};
   });
   for (double& cv : c.cover) cv = 1;
   return true;

@@ -128,6 +128,6 @@ bool renderMabre2(const PictureContext&, Canvas& c, std::string&) {
   studioLights(s);
   orbitCamera(s, {0, 0.1, 0}, -15, 14, 5.8, 40);
   renderSdf(s, c);
-  composeOwnAlpha(c, 0.8);
+  composeOwnAlpha(c, 0.8, {0.4, 1.0, 0.82});  // the wave grid's jade
   return true;
 }

@@ -86,7 +86,7 @@ bool renderOrvin(Canvas& c, bool porcelain, double yaw, double pitch) {
   studioLights(s);
   orbitCamera(s, {0.15, -0.2, 0.1}, yaw, pitch, 5.4, 38);
   renderSdf(s, c);
-  if (porcelain) composeOwnAlpha(c, 0.8);
+  if (porcelain) composeOwnAlpha(c, 0.8, {0.4, 1.0, 0.82});  // the wave grid's jade
   else bleedColour(c, 4);
   return true;
 }

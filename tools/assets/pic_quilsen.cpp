@@ -1,6 +1,7 @@
 // The quilsen family: travel instruments in polished copper and gold with ivory enamel (a
 // twisted column, an armillary, a telescope, a ship's lantern). The own-alpha members are the
 // same forms in white porcelain.
+#include <algorithm>
 #include <cmath>
 
 #include "noise.h"
@@ -169,8 +170,12 @@ Surface quilsenSurface(int m, const Vec3& p, const Vec3&, const void*) {
   }
 }
 
+// The wave grid's jade and the flare field's gold, for the porcelain forms' ghosts.
+const Vec3 kJadeGhost{0.4, 1.0, 0.82};
+const Vec3 kGoldGhost{1.0, 0.84, 0.56};
+
 bool renderQuilsen(Canvas& c, int variant, bool porcelain, double yaw, double pitch, double dist, double aspect,
-                   Vec3 target, double bound) {
+                   Vec3 target, double bound, Vec3 ghostTint = kJadeGhost) {
   QuilsenParams qp;
   qp.variant = variant;
   qp.porcelain = porcelain;
@@ -185,7 +190,7 @@ bool renderQuilsen(Canvas& c, int variant, bool porcelain, double yaw, double pi
   studioLights(s);
   orbitCamera(s, target, yaw, pitch, dist, 36);
   renderSdf(s, c);
-  if (porcelain) composeOwnAlpha(c, 0.8);
+  if (porcelain) composeOwnAlpha(c, 0.8, ghostTint);
   else bleedColour(c, 4);
   return true;
 }
@@ -204,10 +209,105 @@ bool renderQuilsen3(const PictureContext&, Canvas& c, std::string&) {
   return renderQuilsen(c, 1, false, 30, 18, 6.1, 1.0, {0.2, -0.32, 0}, 2.6);
 }
 bool renderQuilsen4(const PictureContext&, Canvas& c, std::string&) {
-  return renderQuilsen(c, 1, true, -35, 25, 5.6, 1.0, {0, -0.1, 0}, 2.2);
+  // The flare field shows this picture's bottom sixth below the frame's edge: the armillary,
+  // stand and foot included, stays in the top three quarters.
+  return renderQuilsen(c, 1, true, -35, 25, 6.9, 1.0, {0, -0.55, 0}, 2.4, kGoldGhost);
 }
+// The red panel scene lays this picture over a plain red panel and shows the red wherever the
+// picture is clear. So the picture is an observatory window with the panel as its dusk: a bronze
+// casement with an arched opening, glazing bars and a sill, covering the panel's border, and the
+// telescope standing in front of it, its tube raised across the glowing panes.
+//
+// Where the panel lies in the picture, in display units from its top left corner (the picture
+// is shown 4 wide and 3 high): x 1.151 .. 2.761, y 0.42 .. 2.371.
+namespace {
+
+constexpr double kPanelX0 = 1.151, kPanelX1 = 2.761, kPanelY0 = 0.42, kPanelY1 = 2.371;
+
+// Inside the casement (wood and bars) and not in a pane: 1, else 0. x, y in display units.
+double casement(double x, double y) {
+  const double cx = 0.5 * (kPanelX0 + kPanelX1);
+  const double overhang = 0.1;  // beyond the panel, so its edge never shows
+  if (x < kPanelX0 - overhang || x > kPanelX1 + overhang || y < kPanelY0 - overhang) return 0;
+  // The sill: a deeper ledge under the window.
+  if (y > kPanelY1 + overhang) return (y < kPanelY1 + overhang + 0.12 && std::fabs(x - cx) < 0.5 * (kPanelX1 - kPanelX0) + 0.22) ? 1 : 0;
+  const double frame = 0.13;
+  const double ox0 = kPanelX0 + frame, ox1 = kPanelX1 - frame, oy1 = kPanelY1 - frame;
+  const double r = 0.5 * (ox1 - ox0);
+  const double spring = kPanelY0 + frame + r;  // where the arch meets the straight sides
+  const double dx = x - cx, dy = y - spring;
+  const bool opening = x > ox0 && x < ox1 && y < oy1 && (y > spring || dx * dx + dy * dy < r * r);
+  if (!opening) return 1;
+  const double bar = 0.022;
+  if (std::fabs(dx) < bar) return 1;                          // the middle bar
+  if (std::fabs(y - spring) < bar) return 1;                  // the transom at the spring line
+  if (std::fabs(y - (spring + oy1) * 0.5) < bar * 0.8) return 1;  // a lower rail
+  if (y < spring) {                                           // the fanlight: radial bars, a hoop
+    const double rr = std::sqrt(dx * dx + dy * dy);
+    if (std::fabs(rr - r * 0.42) < bar) return 1;
+    const double angle = std::atan2(-dy, dx);
+    for (double a : {0.6, 2.54}) {
+      const double across = std::fabs(std::sin(angle - a)) * rr;
+      if (across < bar && rr > r * 0.42) return 1;
+    }
+  }
+  return 0;
+}
+
+// The casement drawn flat in bronze, with bevelled edges lit from the upper left: the shape is
+// sampled 4 x 4 per pixel, blurred into a relief and shaded from the relief's slope.
+void drawCasement(Canvas& c) {
+  const int w = c.width, h = c.height;
+  const double sx = 4.0 / w, sy = 3.0 / h;
+  Canvas shape = makeCanvas(w, h);
+  forEachRow(h, [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      double sum = 0;
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) sum += casement((x + (i + 0.5) / 4) * sx, (y + (j + 0.5) / 4) * sy);
+      shape.coverAt(x, y) = sum / 16;
+    }
+  });
+  Canvas relief = shape;
+  blurCanvas(relief, w / 300.0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double a = shape.coverAt(x, y);
+      if (a <= 0) continue;
+      const double gx = relief.coverAt(std::min(x + 1, w - 1), y) - relief.coverAt(std::max(x - 1, 0), y);
+      const double gy = relief.coverAt(x, std::min(y + 1, h - 1)) - relief.coverAt(x, std::max(y - 1, 0));
+      const double steep = 3.0 * w / 512.0;  // the same bevel at any size
+      const Vec3 n = normalize(Vec3{-gx * steep, gy * steep, 1.0});
+      const Vec3 light = normalize(Vec3{-0.6, 0.7, 0.6});
+      const double diff = std::max(0.0, dot(n, light));
+      const double spec = std::pow(std::max(0.0, dot(normalize(light + Vec3{0, 0, 1}), n)), 40.0);
+      const double grain = fbm(Vec3{x * sx * 3.0, y * sy * 40.0, 0.5}, 4, 17u);
+      const Vec3 bronze = Vec3{0.2, 0.1, 0.04} * (0.8 + 0.35 * grain);
+      const Vec3 col = bronze * (0.3 + 0.9 * diff) + Vec3{1.0, 0.7, 0.35} * (spec * 0.6);
+      c.at(x, y) = toneMap(col);
+      c.coverAt(x, y) = a;
+    }
+}
+
+}  // namespace
+
 bool renderQuilsen5(const PictureContext&, Canvas& c, std::string&) {
-  // Shown stretched to 4:3: rendered with a 4:3 view squeezed into the square. The red panel
-  // shows its right seventh off screen, so the telescope sits left of the middle.
-  return renderQuilsen(c, 2, false, -35, 10, 5.0, 4.0 / 3.0, {0.2, -0.3, 0}, 3.2);
+  // Shown stretched to 4:3: the telescope is rendered with a 4:3 view squeezed into the square.
+  drawCasement(c);
+  // The telescope is drawn with its objective to the upper left and mirrored, so that it stands
+  // at the lower left and points up and to the right, across the window.
+  Canvas scope = makeCanvas(c.width, c.height);
+  renderQuilsen(scope, 2, false, -35, 10, 6.2, 4.0 / 3.0, {-1.19, 0.3, -0.62}, 3.4);
+  for (int y = 0; y < scope.height; ++y) {
+    std::reverse(scope.rgb.begin() + static_cast<long>(y) * scope.width, scope.rgb.begin() + static_cast<long>(y + 1) * scope.width);
+    std::reverse(scope.cover.begin() + static_cast<long>(y) * scope.width, scope.cover.begin() + static_cast<long>(y + 1) * scope.width);
+  }
+  for (size_t i = 0; i < c.rgb.size(); ++i) {
+    const double a = scope.cover[i];
+    if (a <= 0) continue;
+    c.rgb[i] = c.cover[i] > 0 ? mix(c.rgb[i], scope.rgb[i], a) : scope.rgb[i];
+    c.cover[i] = a + c.cover[i] * (1 - a);
+  }
+  bleedColour(c, 4);
+  return true;
 }

@@ -185,55 +185,113 @@ bool renderLoading(const PictureContext& ctx, Canvas& c, std::string& error) {
   return true;
 }
 
-// A dim echo of a picture: smeared sideways (a running mean over `radius` pixels) with a faint
-// trace of the sharp picture kept, so that the title scene's strips, which slide copies of
-// intro2 across the screen, read as light trails of the title rather than as second copies.
-static void streakEcho(Canvas& c, int radius, double sharp, double smear) {
-  std::vector<Vec3> row(static_cast<size_t>(c.width));
-  for (int y = 0; y < c.height; ++y) {
-    Vec3 sum{};
-    for (int x = -radius; x < c.width + radius; ++x) {
-      if (x + radius < c.width) sum += c.at(x + radius, y);
-      if (x - radius - 1 >= 0) sum = sum - c.at(x - radius - 1, y);
-      if (x >= 0 && x < c.width) row[static_cast<size_t>(x)] = sum / (2.0 * radius + 1);
+// The title scene draws intro1 on the left and intro2 overlapping its right half, adds copies of
+// intro1 that are larger, shifted up and tilting (at alpha 0.2 and 0.1), and repeats three
+// horizontal bands of intro2 elsewhere: its top third slides across the middle of the screen, its
+// middle band is drawn again a little lower, its bottom quarter goes to the lower left. What each
+// picture holds follows from that:
+//  - Lettering only in intro1's top seventh: the enlarged copies put that part above the frame,
+//    so the lettering has no ghosts (a row v of intro1 shows again at row 1.3 v - 0.4 in the
+//    first copy, off the frame for v below about 0.15 even when the tilt leans it away). The name
+//    is set in spaced capitals with the subtitle in italics beneath it, between two hairlines.
+//  - intro1's lower part holds the emblem, whose copies grow out of it as faint rings.
+//  - intro2's bands hold light that may repeat: a comet streak (sliding, it sweeps under the
+//    name), the bead wave, and a horizon of light with stars that fills the bottom of the frame.
+
+namespace {
+
+const Vec3 kGoldTop{1.0, 0.93, 0.74}, kGoldBottom{0.95, 0.55, 0.2};
+
+// Lays `layer` onto `c` additively, moved by (dx, dy) pixels.
+void addAt(Canvas& c, const Canvas& layer, int dx, int dy) {
+  for (int y = 0; y < layer.height; ++y)
+    for (int x = 0; x < layer.width; ++x) {
+      const int tx = x + dx, ty = y + dy;
+      if (tx < 0 || ty < 0 || tx >= c.width || ty >= c.height) continue;
+      c.at(tx, ty) = c.at(tx, ty) + layer.at(x, y);
     }
-    for (int x = 0; x < c.width; ++x) c.at(x, y) = c.at(x, y) * sharp + row[static_cast<size_t>(x)] * smear;
-  }
 }
+
+// A hairline from x0 to x1 at row y, fading out towards its far end (`fadeRight`: towards x1).
+void hairline(Canvas& c, double x0, double x1, double y, Vec3 colour, bool fadeRight) {
+  for (int py = static_cast<int>(y) - 2; py <= static_cast<int>(y) + 2; ++py)
+    for (int px = static_cast<int>(x0); px <= static_cast<int>(x1); ++px) {
+      if (px < 0 || py < 0 || px >= c.width || py >= c.height) continue;
+      const double along = (px - x0) / (x1 - x0);
+      const double fade = fadeRight ? 1.0 - along : along;
+      const double across = std::exp(-std::pow((py + 0.5 - y) / 0.7, 2));
+      c.at(px, py) = c.at(px, py) + colour * (across * smoothstep(0.0, 0.6, fade));
+    }
+}
+
+}  // namespace
 
 bool renderIntro1(const PictureContext& ctx, Canvas& c, std::string& error) {
-  // The emblem, a little smaller and raised, and the name under it: the title itself.
-  const double n = c.width;
-  Canvas emblem = makeCanvas(c.width, c.height);
-  renderEmblem(emblem, 1.0, 25, 15, 6.4);
-  const int lift = static_cast<int>(n * 0.1);
-  for (int y = 0; y + lift < c.height; ++y)
-    for (int x = 0; x < c.width; ++x) c.at(x, y) = emblem.at(x, y + lift);
-  const auto* title = ctx.lines("title", error);
-  if (!title) return false;
-  TextStyle big;
-  big.size = n * 0.15;
-  big.tracking = n * 0.008;
-  while (measureText(big, (*title)[0]) > n * 0.92) big.size *= 0.95;
-  if (!gradientText(c, big, (*title)[0], n * 0.5, n * 0.93, {1.0, 0.95, 0.8}, {1.0, 0.55, 0.2}, error)) return false;
-  addGlow(c, c.width / 40.0, 0.6);
-  return true;
-}
-
-bool renderIntro2(const PictureContext& ctx, Canvas& c, std::string& error) {
   const double n = c.width;
   const auto* title = ctx.lines("title", error);
   const auto* subtitle = ctx.lines("subtitle", error);
   if (!title || !subtitle) return false;
-  // Band 1 (rows 0..33 %): a dim light trail of the name.
-  TextStyle big;
-  big.size = n * 0.16;
-  big.tracking = n * 0.008;
-  while (measureText(big, (*title)[0]) > n * 0.9) big.size *= 0.95;
-  Canvas name = makeCanvas(c.width, c.height);
-  if (!gradientText(name, big, (*title)[0], n * 0.5, n * 0.235, {1.0, 0.95, 0.8}, {1.0, 0.55, 0.2}, error))
-    return false;
-  streakEcho(name, static_cast<int>(n / 14), 0.12, 0.55);
+  // The lettering's centre: right of the picture's middle, so that it stands over the middle of
+  // both pictures together.
+  const double cx = n * 0.6;
+  TextStyle name;
+  name.font = kSerif;
+  name.size = n * 0.12;  // caps 0.08 of the side high, clear of the top edge with their glow
+  name.tracking = name.size * 0.16;
+  while (measureText(name, (*title)[0]) > n * 0.74) {
+    name.size *= 0.97;
+    name.tracking = name.size * 0.16;
+  }
+  const double baseline = n * 0.092;
+  Canvas letters = makeCanvas(c.width, c.height);
+  if (!drawTextCentred(letters, name, (*title)[0], cx, baseline, v3(1), error)) return false;
+  const double capTop = baseline - name.size * 0.66;
+  Canvas lit = metalLettering(letters, capTop, baseline, kGoldTop, kGoldBottom, 0.35, n / 60.0);
+  addAt(c, lit, 0, 0);
+
+  TextStyle sub;
+  sub.font = kSerifItalic;
+  sub.size = n * 0.05;
+  sub.tracking = sub.size * 0.04;
+  const double subBase = baseline + n * 0.044;
+  Canvas subLetters = makeCanvas(c.width, c.height);
+  if (!drawTextCentred(subLetters, sub, (*subtitle)[0], cx, subBase, v3(1), error)) return false;
+  addAt(c, metalLettering(subLetters, subBase - sub.size * 0.5, subBase, {0.8, 0.88, 1.0}, {0.55, 0.7, 1.0}, 0.2,
+                          n / 120.0),
+        0, 0);
+  const double half = measureText(sub, (*subtitle)[0]) * 0.5, gap = n * 0.025;
+  const double rule = std::min(n * 0.12, n * 0.985 - (cx + half + gap));
+  const double ruleY = subBase - sub.size * 0.22;
+  hairline(c, cx - half - gap - rule, cx - half - gap, ruleY, {0.7, 0.6, 0.4}, false);
+  hairline(c, cx + half + gap, cx + half + gap + rule, ruleY, {0.7, 0.6, 0.4}, true);
+
+  // The emblem, lower left, small.
+  Canvas emblem = makeCanvas(c.width / 2, c.height / 2);
+  renderEmblem(emblem, 1.0, 25, 15, 6.4);
+  addGlow(emblem, emblem.width / 30.0, 0.5);
+  addAt(c, emblem, static_cast<int>(n * 0.1), static_cast<int>(n * 0.42));
+  return true;
+}
+
+bool renderIntro2(const PictureContext&, Canvas& c, std::string&) {
+  const double n = c.width;
+  // Band 1 (rows 0..33 %): a comet streak, its head right of the middle, its tail thinning out to
+  // the left.
+  const double headX = n * 0.74, headY = n * 0.26;
+  for (int y = 0; y < static_cast<int>(n * 0.32); ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const double dx = (x + 0.5 - headX) / n, dy = (y + 0.5 - headY) / n;
+      const double head = std::exp(-(dx * dx + dy * dy) / (2 * 0.012 * 0.012));
+      const double halo = std::exp(-(dx * dx + dy * dy) / (2 * 0.04 * 0.04)) * 0.25;
+      double tail = 0;
+      if (dx < 0) {
+        const double along = -dx / 0.66;  // 0 at the head, 1 at the tail's end
+        const double width = 0.003 + 0.01 * along;
+        tail = std::exp(-dy * dy / (2 * width * width)) * std::pow(std::max(0.0, 1.0 - along), 2.0) * 0.7;
+      }
+      const Vec3 hot{1.0, 0.97, 0.9}, warm{1.0, 0.68, 0.3};
+      c.at(x, y) = hot * (head * 1.4) + mix(hot, warm, 0.5) * halo + warm * tail;
+    }
   // Band 2 (rows 33..76 %): glowing beads on a wire wave, ray-marched into the band, fading out
   // towards both ends so that the chain has no hard edge where the strip ends.
   const int bandTop = static_cast<int>(n * 0.36), bandHeight = static_cast<int>(n * 0.38);
@@ -245,16 +303,29 @@ bool renderIntro2(const PictureContext& ctx, Canvas& c, std::string& error) {
       const double fade = smoothstep(0.0, 0.22, u) * smoothstep(0.0, 0.22, 1.0 - u);
       c.at(x, y + bandTop) = c.at(x, y + bandTop) + band.at(x, y) * fade;
     }
-  // Band 3 (rows 76..100 %): a dim light trail of the subtitle.
-  TextStyle small;
-  small.font = "DejaVuSans.ttf";
-  small.size = n * 0.06;
-  small.tracking = n * 0.004;
-  while (measureText(small, (*subtitle)[0]) > n * 0.9) small.size *= 0.95;
-  Canvas sub = makeCanvas(c.width, c.height);
-  if (!drawTextCentred(sub, small, (*subtitle)[0], n * 0.5, n * 0.9, {0.75, 0.85, 1.0}, error)) return false;
-  streakEcho(sub, static_cast<int>(n / 20), 0.2, 0.6);
-  for (size_t i = 0; i < c.rgb.size(); ++i) c.rgb[i] = c.rgb[i] + name.rgb[i] + sub.rgb[i];
-  addGlow(c, n / 60.0, 0.4);
+  // Band 3 (rows 76..100 %): a horizon of light with stars above it; the bottom strip carries it
+  // into the lower left of the frame.
+  const double horizon = n * 0.9;
+  for (int y = static_cast<int>(n * 0.78); y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const double u = (x + 0.5) / n;
+      const double ends = smoothstep(0.0, 0.3, u) * smoothstep(0.0, 0.3, 1.0 - u);
+      const double dy = (y + 0.5 - horizon) / n;
+      const double line = std::exp(-dy * dy / (2 * 0.004 * 0.004)) * 0.8 + std::exp(-dy * dy / (2 * 0.025 * 0.025)) * 0.18;
+      c.at(x, y) = c.at(x, y) + Vec3{0.45, 0.62, 1.0} * (line * ends);
+    }
+  for (int k = 0; k < 46; ++k) {
+    const double sx = (0.04 + 0.92 * hashUnit(k, 1, 0, 71u)) * n;
+    const double sy = (0.8 + 0.085 * hashUnit(k, 2, 0, 71u)) * n;
+    const double b = 0.25 + 0.75 * std::pow(hashUnit(k, 3, 0, 71u), 3.0);
+    const double r = n * (0.0025 + 0.003 * b);
+    for (int y = static_cast<int>(sy - 6 * r); y <= static_cast<int>(sy + 6 * r); ++y)
+      for (int x = static_cast<int>(sx - 6 * r); x <= static_cast<int>(sx + 6 * r); ++x) {
+        if (x < 0 || y < 0 || x >= c.width || y >= c.height) continue;
+        const double d2 = ((x + 0.5 - sx) * (x + 0.5 - sx) + (y + 0.5 - sy) * (y + 0.5 - sy)) / (r * r);
+        c.at(x, y) = c.at(x, y) + Vec3{0.85, 0.9, 1.0} * (b * std::exp(-d2 * 0.5));
+      }
+  }
+  addGlow(c, n / 60.0, 0.3);
   return true;
 }

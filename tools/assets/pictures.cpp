@@ -35,18 +35,15 @@ const std::vector<PictureKind>& pictureKinds() {
   return kinds;
 }
 
-void composeOwnAlpha(Canvas& c, double minOpacity) {
+void composeOwnAlpha(Canvas& c, double minOpacity, Vec3 tint) {
+  const double top = std::max(tint.x, std::max(tint.y, tint.z));
+  const Vec3 share = top > 0 ? tint / top : v3(1);
   for (size_t i = 0; i < c.rgb.size(); ++i) {
     const Vec3 col = c.rgb[i];
     const double lum = clamp01(0.3 * col.x + 0.59 * col.y + 0.11 * col.z);
-    const double a = c.cover[i];
-    // Opacity grows with brightness but never drops below minOpacity inside the shape, so the
-    // shape stays solid while its shadows turn a deeper, slightly clearer blue.
-    const double opacity = a * (minOpacity + (1.0 - minOpacity) * std::sqrt(lum));
-    // Blue is both a colour and the opacity, so at a partly covered edge pixel blue shows
-    // weakened by the coverage. Red and green are weakened the same way, keeping the edge the
-    // same hue as the shape instead of a yellow fringe.
-    c.rgb[i] = Vec3{clamp01(col.x) * a, clamp01(col.y) * a, opacity};
+    // Never below minOpacity inside the shape, so it stays solid while its shadows turn clearer.
+    const double shade = c.cover[i] * (minOpacity + (1.0 - minOpacity) * std::sqrt(lum));
+    c.rgb[i] = share * shade;
   }
 }
 

@@ -60,9 +60,19 @@ bool renderHelikopter2(const PictureContext&, Canvas&, std::string&);
 
 // Shared finishing steps.
 // Own alpha: shaded colour (display values, not darkened at edges) and coverage become a picture
-// whose blue is the opacity and whose red and green carry the shading, so that it reads as a light,
-// blue-white shape when blended by its own blue. Outside the shape everything is black.
-void composeOwnAlpha(Canvas& c, double minOpacity);
+// whose blue is the opacity and whose red and green carry the shading. What the scene shows is
+// (red, green, blue) * blue over the screen, so the three are set in the proportions of `tint`
+// (largest channel 1): the ghost reads in that hue, and its opacity is the tint's blue share of
+// the shading. A warm tint therefore makes a clearer ghost than a cool one. Outside the shape
+// everything is black.
+void composeOwnAlpha(Canvas& c, double minOpacity, Vec3 tint);
+// Lettering lit as polished metal: `letters` holds the glyphs' coverage (set with drawText), and
+// the result is light to add to a black screen. The fill runs from `top` to `bottom` between rows
+// y0 and y1 (a line's cap height), edges facing up catch a highlight, and a soft halo of `glow`
+// (in the fill's colour) spreads `glowRadius` pixels around the strokes.
+Canvas metalLettering(const Canvas& letters, double y0, double y1, Vec3 top, Vec3 bottom, double glow,
+                      double glowRadius);
+
 // Mask pictures: spreads the shape's colour a few pixels past its silhouette, so that filtering
 // at the edge mixes in shape colour instead of black (no dark halo), and keeps black beyond.
 void bleedColour(Canvas& c, int radius);

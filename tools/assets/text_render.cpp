@@ -9,8 +9,18 @@
 
 namespace {
 
-// Debian's fonts-dejavu-core installs here.
-const char* const kFontDir = "/usr/share/fonts/truetype/dejavu/";
+// Where Debian's font packages put the faces the pictures use, and the package to name when one
+// is missing: the DejaVu sans for small plain labels, EB Garamond (an old-style book face, at home
+// with the brass instruments) for the titles and credits.
+struct FontHome {
+  const char* prefix;
+  const char* dir;
+  const char* package;
+};
+const FontHome kFontHomes[] = {
+    {"DejaVu", "/usr/share/fonts/truetype/dejavu/", "fonts-dejavu-core"},
+    {"EBGaramond", "/usr/share/fonts/opentype/ebgaramond/", "fonts-ebgaramond"},
+};
 
 FT_Library library = nullptr;
 std::map<std::string, FT_Face> faces;
@@ -18,10 +28,17 @@ std::map<std::string, FT_Face> faces;
 FT_Face faceFor(const std::string& name, std::string& error) {
   auto it = faces.find(name);
   if (it != faces.end()) return it->second;
+  const FontHome* home = nullptr;
+  for (const FontHome& h : kFontHomes)
+    if (name.compare(0, std::string(h.prefix).size(), h.prefix) == 0) home = &h;
+  if (!home) {
+    error = name + ": no known font package holds this face";
+    return nullptr;
+  }
   FT_Face face = nullptr;
-  const std::string path = std::string(kFontDir) + name;
+  const std::string path = std::string(home->dir) + name;
   if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
-    error = path + ": cannot load the font (install the fonts-dejavu-core package)";
+    error = path + ": cannot load the font (install the " + home->package + " package)";
     return nullptr;
   }
   faces[name] = face;
@@ -62,7 +79,8 @@ bool initFonts(std::string& error) {
     error = "FreeType could not be initialised";
     return false;
   }
-  return faceFor("DejaVuSans-Bold.ttf", error) != nullptr;
+  return faceFor("DejaVuSans-Bold.ttf", error) != nullptr && faceFor(kSerif, error) != nullptr &&
+         faceFor(kSerifItalic, error) != nullptr;
 }
 
 void closeFonts() {

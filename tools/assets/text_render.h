@@ -1,12 +1,17 @@
-// Text for the pictures, set with FreeType from the DejaVu fonts of Debian's fonts-dejavu-core.
+// Text for the pictures, set with FreeType from Debian's font packages: DejaVu (fonts-dejavu-core)
+// and EB Garamond (fonts-ebgaramond).
 #pragma once
 
 #include <string>
 
 #include "canvas.h"
 
+// The serif faces of the titles and credits.
+inline constexpr const char* kSerif = "EBGaramond12-Regular.otf";
+inline constexpr const char* kSerifItalic = "EBGaramond12-Italic.otf";
+
 struct TextStyle {
-  std::string font = "DejaVuSans-Bold.ttf";  // a file of the DejaVu core set
+  std::string font = "DejaVuSans-Bold.ttf";  // a file of one of the packages above
   double size = 32;        // pixel height of the em square
   double squeeze = 1.0;    // horizontal scale: 0.75 draws text that is shown stretched to 4:3
   double tracking = 0;     // extra pixels between letters
