@@ -47,7 +47,7 @@ fifo="$work/fifo"; mkdir -p "$fifo"; cp "$score"/*.txt "$fifo/"
 rm "$fifo/patterns.txt"; mkfifo "$fifo/patterns.txt"
 while IFS='|' read -r shell args status says; do
   # shellcheck disable=SC2086
-  (eval "$shell"; timeout 60 "$MUSIC" $args) >"$work/out" 2>"$work/err"; got=$?
+  (eval "$shell"; timeout 20 "$MUSIC" $args) >"$work/out" 2>"$work/err"; got=$?
   [ "$got" = "$status" ] && grep -qF -- "$says" "$work/err" ||
     fail "vireolux-music $args: status $got, $(cat "$work/err")"
 done <<EOF_CASES
