@@ -282,7 +282,7 @@ TEST(HwlTool, InfoRefusesABadHeaderBeforeShowingIt) {
     std::string says;
   };
   const Case cases[] = {
-      {"script.tex", 121, "script.tex: depth 0 is neither 8 (grey) nor 24 (colour) (the file does not begin with HWL)"},
+      {"script.tex", 121, "script.tex: depth 0 is neither 8 (grey) nor 24 (colour); the file does not begin with HWL"},
       {"levels.hwl", 120, "levels.hwl: levels 17 exceeds the maximum of 16"},
   };
   for (const Case& c : cases) {

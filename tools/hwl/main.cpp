@@ -217,7 +217,7 @@ int infoCommand(const std::vector<std::string>& args) {
   if (!problem.empty()) {
     const bool depth = h.depth != 8 && h.depth != 24;
     std::string message = file + ": " + problem;
-    if (std::memcmp(h.magic, "HWL", 3) != 0) message += " (the file does not begin with HWL)";
+    if (std::memcmp(h.magic, "HWL", 3) != 0) message += "; the file does not begin with HWL";
     return fail({depth ? kHwlDepthNotDecoded : kHwlBadHeader, message});
   }
   struct stat st;
