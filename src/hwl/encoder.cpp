@@ -146,7 +146,9 @@ HwlResult buildHwlBytes(std::vector<uint8_t>& out, const int32_t* const planes[3
 HwlResult writeBytesToFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
   ReplacingFile file;
   std::string error;
-  if (!file.open(fileName, error)) return {kHwlCannotOpen, error};
+  // An output that cannot be created (a missing or read-only folder) fails like one that cannot
+  // be finished (a full disk, a folder in the way of the rename): kHwlCannotOpen is for inputs.
+  if (!file.open(fileName, error)) return {kHwlWriteFailed, error};
   file.write(bytes.data(), bytes.size());
   if (!file.commit(error)) return {kHwlWriteFailed, error};
   return {};

@@ -22,10 +22,10 @@
 // loader's code for memory that could not be had; the others are the codec's own refusals.
 enum HwlCode : int {
   kHwlOk = 0,
-  kHwlCannotOpen = 2,        // file cannot be opened or created, or is not a regular file
+  kHwlCannotOpen = 2,        // input cannot be opened, or is not a regular file
   kHwlNoMemory = 71,         // work buffers could not be allocated (as for texture scripts)
   kHwlShortRead = 100,       // file ends before what its header announces
-  kHwlWriteFailed = 101,     // a write could not be completed
+  kHwlWriteFailed = 101,     // an output could not be created, written or moved into place
   kHwlBadHeader = 120,       // levels, valueBits or sizes outside the format's limits
   kHwlDepthNotDecoded = 121, // depth neither 8 nor 24: header read, pixels left undecoded
   kHwlBadArgument = 122,     // encoder called with settings the format cannot hold

@@ -27,6 +27,24 @@ TexResult fail(int code, const char* fileName, const std::string& problem) {
   return TexResult{code, std::string(fileName) + ": " + problem};
 }
 
+// A script has no magic number; what marks one is that every layer's block begins with a command
+// count from 0 to 100. A file too short to be a script is told apart from a script cut short by the
+// counts it does hold: a picture or text file has bytes there that no count has, while a valid
+// script's counts stay valid however it is cut.
+TexResult tooShort(const uint8_t* bytes, size_t size, const char* name) {
+  const std::string sizes = std::to_string(size) + " of " + std::to_string(kTexScriptSize) + " bytes";
+  for (int layer = 0; layer < kLayerCount; ++layer) {
+    const size_t at = static_cast<size_t>(layer) * sizeof(LayerHistory);
+    if (at + 4 > size) break;
+    const int32_t count = static_cast<int32_t>(readU32(bytes + at));
+    if (count < 0 || count > kMaxCommands)
+      return fail(kTexShort, name,
+                  "not a texture script (" + sizes + ", and where layer " + std::to_string(layer) +
+                      "'s command count belongs it holds " + std::to_string(count) + ")");
+  }
+  return fail(kTexShort, name, "too short: " + sizes);
+}
+
 bool validSide(int n) { return n >= kMinLayerSize && n <= kMaxLayerSize && (n & (n - 1)) == 0; }
 
 TexResult replayInto(uint32_t*& pixels, const CommandStore& script, const char* name, int width,
@@ -128,10 +146,7 @@ TexResult readTexBytes(const char* fileName, uint8_t bytes[kTexScriptSize], size
   if (readError)
     return fail(kTexMissing, fileName, std::string("cannot read: ") + std::strerror(readErrno));
   if (fileSize) *fileSize = total;
-  if (got < kTexScriptSize)
-    return fail(kTexShort, fileName,
-                "too short: " + std::to_string(got) + " of " + std::to_string(kTexScriptSize) +
-                    " bytes");
+  if (got < kTexScriptSize) return tooShort(bytes, got, fileName);
   return {};
 }
 
@@ -157,10 +172,7 @@ TexResult loadTexScript(uint32_t*& pixels, const char* fileName, int width, int 
 TexResult loadTexScriptFromMemory(uint32_t*& pixels, const uint8_t* data, size_t size,
                                   const char* name, int width, int height, bool allocate,
                                   ReplayObserver* observer) {
-  if (size < kTexScriptSize)
-    return fail(kTexShort, name,
-                "too short: " + std::to_string(size) + " of " + std::to_string(kTexScriptSize) +
-                    " bytes");
+  if (size < kTexScriptSize) return tooShort(data, size, name);
   return loadBytes(pixels, data, name, width, height, allocate, observer);
 }
 

@@ -11,7 +11,8 @@
 
 // Exit codes of the failures (0 = success).
 constexpr int kTexMissing = 2;     // the file cannot be opened or read, or is not a regular file
-constexpr int kTexShort = 100;     // fewer than 22020 bytes
+constexpr int kTexShort = 100;     // fewer than 22020 bytes (the message tells a script cut short
+                                   // from a file that is no script at all)
 constexpr int kTexBadSize = 64;    // a picture size that is not a power of two in 2..4096
 constexpr int kTexBadCount = 65;   // a history count outside 0..100
 constexpr int kTexNoMemory = 71;   // a buffer could not be allocated

@@ -1,6 +1,7 @@
 // Damaged or unsafe recipes: the builder stops with a message that names the file and the line,
 // and writes no script that would replay differently from how it was recorded.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -54,6 +55,17 @@ TEST_F(Recipe, BadScriptsAreRefusedWithFileAndLine) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir_ / "out" / "greenwobbel.tex"));
   }
+}
+
+// A recipe that is not a regular file is refused at once: a FIFO would block the build for good.
+TEST_F(Recipe, ARecipeMustBeARegularFile) {
+  const fs::path recipe = dir_ / "assets" / "scripts" / "greenwobbel.txt";
+  fs::remove(recipe);
+  ASSERT_EQ(mkfifo(recipe.c_str(), 0600), 0);
+  const BuilderRun r = runBuilder(dir_ / "assets", dir_ / "out", "greenwobbel");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("greenwobbel.txt: cannot open the recipe: not a regular file"), std::string::npos)
+      << r.output;
 }
 
 TEST_F(Recipe, OnlyANameThatExists) {

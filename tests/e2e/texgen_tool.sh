@@ -23,6 +23,27 @@ head -c 500 "$script" > "$work/short.tex"
 [ "$status" = 100 ] && grep -q '500 of 22020' "$work/err" || fail "short script: status $status, $(cat "$work/err")"
 "$TEXGEN" render "$script" 100 "$work/x.png" 2>"$work/err"; status=$?
 [ "$status" = 64 ] && grep -q 'power of two' "$work/err" || fail "bad size: status $status, $(cat "$work/err")"
+# A file of another kind is named so, not called a script that is too short: a .hwl picture's
+# first bytes stand where layer 0's command count belongs.
+{ printf 'HWL\000\002\000\002\030\004'; head -c 21912 /dev/zero; } >"$work/cloud.hwl"
+"$TEXGEN" info "$work/cloud.hwl" >"$work/out" 2>"$work/err"; status=$?
+[ "$status" = 100 ] && grep -q 'cloud.hwl: not a texture script (21921 of 22020 bytes' "$work/err" &&
+  [ ! -s "$work/out" ] || fail "info of a picture: status $status, $(cat "$work/err")"
+
+# A usage error says what was wrong before the usage.
+while IFS='|' read -r args says; do
+  # shellcheck disable=SC2086
+  "$TEXGEN" $args >"$work/out" 2>"$work/err"; status=$?
+  [ "$status" = 64 ] && [ "$(head -n 1 "$work/err")" = "texgen: $says" ] && grep -q '^usage:' "$work/err" ||
+    fail "texgen $args: status $status, $(cat "$work/err")"
+done <<'EOF_CASES'
+lsit x.tex|unknown command lsit
+--frobnicate|unknown option --frobnicate
+list|list takes one script
+info a.tex b.tex|info takes one script
+render a.tex 64|render takes a script, a size and an output picture
+trace a.tex|trace takes a script, a size and an output folder
+EOF_CASES
 
 # trace: one PNG per command in replay order (step, history's layer, operation), the last one the
 # rendered picture, and an index with every command's text and time.

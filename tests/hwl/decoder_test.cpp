@@ -264,7 +264,8 @@ TEST(HwlEncode, RefusesWhatTheFormatCannotHold) {
   }
   HwlEncodeSettings s;
   s.levels = 2;
-  EXPECT_EQ(encodeHwlFile({48, 40, 3, px.data()}, s, "no-such-dir/out.hwl").code, kHwlCannotOpen);
+  // An output that cannot be created is a failed write, like one that cannot be finished.
+  EXPECT_EQ(encodeHwlFile({48, 40, 3, px.data()}, s, "no-such-dir/out.hwl").code, kHwlWriteFailed);
   const std::string flat = tempFile("flat.hwl");
   ASSERT_TRUE(encodeHwlFile({48, 40, 3, px.data()}, s, flat).ok());
   HwlHeader header;

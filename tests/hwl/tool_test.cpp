@@ -1,6 +1,7 @@
 // The hwl tool end to end: exit statuses and messages of its failures, and a picture through
 // encode, info and decode.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,6 +203,8 @@ TEST(HwlTool, EachConditionHasOneStatus) {
   writePgm(huge, 20000, 2, 9);
   writePpm(tempFile("colour.ppm"), 32, 32);
   ASSERT_EQ(hwl("encode " + tempFile("colour.ppm") + " " + colour).status, 0);
+  const std::string folderOut = tempFile("folder.hwl");
+  std::filesystem::create_directories(folderOut);
   struct Case {
     std::string args;
     int status;
@@ -214,12 +217,81 @@ TEST(HwlTool, EachConditionHasOneStatus) {
       {"encode " + huge + " " + tempFile("x.hwl"), 122, "20000x2"},
       {"decode " + tempFile("missing.hwl") + " " + tempFile("x.txt"), 64, "unknown output type"},
       {"decode " + colour + " " + tempFile("x.pgm"), 64, "cannot be written as PGM"},
+      // A .hwl output that cannot be written, whether its folder is missing or a folder stands
+      // where the file would go.
+      {"encode " + tempFile("colour.ppm") + " " + tempFile("no-such-folder/x.hwl"), 101,
+       "no-such-folder/x.hwl: cannot create: No such file or directory"},
+      {"encode " + tempFile("colour.ppm") + " " + folderOut, 101, "folder.hwl: cannot move into place: Is a directory"},
   };
   for (const Case& c : cases) {
     const ToolRun r = hwl(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
   }
+}
+
+// Inputs that are not regular files are refused at once: a FIFO with no writer would block the
+// read for good (timeout ends a run that hangs), a device would be read without end.
+TEST(HwlTool, SpecialFilesAreRefused) {
+  const std::string folder = tempFile("hwl-special-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string fifo = folder + "/fifo", hwlFile = folder + "/a.hwl";
+  ASSERT_EQ(mkfifo((fifo + ".png").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((fifo + ".pgm").c_str(), 0600), 0);
+  writePpm(folder + "/a.ppm", 32, 32);
+  ASSERT_EQ(hwl("encode " + folder + "/a.ppm " + hwlFile).status, 0);
+  struct Case {
+    std::string args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"encode " + fifo + ".png " + folder + "/out.hwl", "fifo.png: cannot open: not a regular file"},
+      {"encode " + fifo + ".pgm " + folder + "/out.hwl", "fifo.pgm: cannot open: not a regular file"},
+      {"encode /dev/zero " + folder + "/out.hwl", "/dev/zero: cannot open: not a regular file"},
+      {"encode " + folder + " " + folder + "/out.hwl", "cannot open: is a directory"},
+      {"info " + hwlFile + " --compare " + fifo + ".png", "fifo.png: cannot open: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = hwl(c.args, "timeout 20 ");
+    EXPECT_EQ(r.status, 3) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out.hwl"));
+  std::filesystem::remove_all(folder);
+}
+
+// A header the decoder refuses is refused before info shows any of it: a texture script read as
+// .hwl would otherwise be shown as a 512x0 picture of 27 levels.
+TEST(HwlTool, InfoRefusesABadHeaderBeforeShowingIt) {
+  const std::string folder = tempFile("hwl-info-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  // The start of a texture script: layer 0's count (10), then its command ids.
+  std::string script(22020, '\0');
+  const uint8_t start[] = {10, 0, 0, 0, 2, 0, 0, 0, 0x1b, 0, 0, 0, 7};
+  std::memcpy(&script[0], start, sizeof start);
+  std::ofstream(folder + "/script.tex", std::ios::binary) << script;
+  writePpm(folder + "/a.ppm", 32, 32);
+  ASSERT_EQ(hwl("encode " + folder + "/a.ppm " + folder + "/a.hwl").status, 0);
+  std::string levels = fileText(folder + "/a.hwl");
+  levels[8] = 17;  // more levels than the format holds
+  std::ofstream(folder + "/levels.hwl", std::ios::binary) << levels;
+  struct Case {
+    std::string file;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"script.tex", 121, "script.tex: depth 0 is neither 8 (grey) nor 24 (colour); the file does not begin with HWL"},
+      {"levels.hwl", 120, "levels.hwl: levels 17 exceeds the maximum of 16"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = hwl("info " + folder + "/" + c.file);
+    EXPECT_EQ(r.status, c.status) << c.file << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.file << "\n" << r.err;
+    EXPECT_EQ(fileText(outFile()), "") << c.file;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // Counts near 2^32 are shown as they are, with their byte sizes in 64 bits.

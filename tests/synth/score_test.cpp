@@ -235,5 +235,5 @@ TEST(Score, MissingFolderNamesTheFile) {
   Score s;
   std::string error;
   EXPECT_FALSE(loadScore("no-such-score-folder", &s, &error));
-  EXPECT_EQ(error, "no-such-score-folder/instruments.txt: cannot open");
+  EXPECT_EQ(error, "no-such-score-folder/instruments.txt: cannot open: No such file or directory");
 }

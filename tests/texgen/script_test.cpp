@@ -114,6 +114,15 @@ TEST_F(ScriptTest, BadFilesAreRefusedWithoutSideEffects) {
   bad[1 * 4404 + 3] = 0xFF;  // layer 1 count -1
   const std::string negative = writeBytes("negative.tex", bad);
   const std::string shortFile = writeBytes("short.tex", std::vector<uint8_t>(1000, 0));
+  // A script cut short keeps valid counts in what is left; another file has something else there.
+  std::vector<uint8_t> cut = storeBytes();
+  cut.resize(10000);
+  const std::string cutScript = writeBytes("cut.tex", cut);
+  cut[2 * 4404 + 3] = 0x40;
+  const std::string cutBadLayer2 = writeBytes("cut2.tex", cut);
+  std::vector<uint8_t> picture(21921, 0);
+  std::memcpy(picture.data(), "HWL\x00\x02\x00\x02\x18\x04", 9);
+  const std::string notScript = writeBytes("picture.hwl", picture);
   const std::string missing = path("missing.tex");
   // A FIFO would block the open for good (the alarm below ends a run that hangs).
   const std::string fifo = path("fifo.tex");
@@ -124,7 +133,10 @@ TEST_F(ScriptTest, BadFilesAreRefusedWithoutSideEffects) {
       {dir_, 8, kTexMissing, "cannot open: is a directory"},
       {fifo, 8, kTexMissing, "cannot open: not a regular file"},
       {"/dev/zero", 8, kTexMissing, "cannot open: not a regular file"},
-      {shortFile, 8, kTexShort, "1000 of 22020 bytes"},
+      {shortFile, 8, kTexShort, "too short: 1000 of 22020 bytes"},
+      {cutScript, 8, kTexShort, "too short: 10000 of 22020 bytes"},
+      {cutBadLayer2, 8, kTexShort, "not a texture script (10000 of 22020 bytes, and where layer 2's"},
+      {notScript, 8, kTexShort, "not a texture script (21921 of 22020 bytes, and where layer 0's command count belongs it holds 5003080)"},
       {badCount, 8, kTexBadCount, "layer 1"},
       {negative, 8, kTexBadCount, "-1"},
       {good, 12, kTexBadSize, "12 x 12"},

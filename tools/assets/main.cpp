@@ -32,7 +32,23 @@ const char* const kScripts[] = {"sinetunnel", "greenwobbel", "redwobbel", "blues
 constexpr size_t kPictureBudget = 2u << 20;  // 2 MiB
 
 constexpr int kUsageError = 64;
-const char kUsage[] = "usage: vireolux-assets --recipes DIR --out DIR [--preview DIR] [--only NAME]\n";
+const char kUsage[] =
+    "usage: vireolux-assets --recipes DIR --out DIR [--preview DIR] [--only NAME]\n"
+    "\n"
+    "  --recipes DIR  the recipes to build from (assets/ of the source tree)\n"
+    "  --out DIR      where the data files go, created if missing: the texture scripts\n"
+    "                 (sinetunnel, greenwobbel, redwobbel, bluesine .tex), the pictures (.hwl,\n"
+    "                 with a NAME_alpha.hwl mask for cut-outs) and the soundtrack (ostravel.mp3)\n"
+    "  --preview DIR  also writes a PNG of every script (and NAME-tiled.png, two by two) and of\n"
+    "                 every decoded picture, contact-sheet.png and the soundtrack as ostravel.wav\n"
+    "  --only NAME    builds just one script, picture or \"ostravel\"; without it the pictures'\n"
+    "                 size budget (1.5 MiB) is checked and the contact sheet written\n"
+    "\n"
+    "Every output goes to a temporary file beside it and is renamed into place when complete;\n"
+    "a run prints each file's size and quality. The same recipes give the same bytes.\n"
+    "\n"
+    "Exit status: 0 done, 64 usage error (an --only NAME that names nothing included),\n"
+    "1 a build that failed (the message names the file and the problem).\n";
 
 int usage(const std::string& problem = "") {
   if (!problem.empty()) std::fprintf(stderr, "vireolux-assets: %s\n", problem.c_str());

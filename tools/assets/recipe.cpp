@@ -1,33 +1,43 @@
 #include "recipe.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
+
+#include "files.h"
 
 namespace {
-constexpr std::streamoff kMaxRecipeBytes = 1 << 20;
+constexpr size_t kMaxRecipeBytes = 1 << 20;
 }
 
 bool readRecipe(const std::string& path, RecipeFile& out, std::string& error) {
   out = RecipeFile{};
   out.name = path;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the recipe";
+  // Only a regular file: a FIFO would block the open for good, a device never end.
+  std::string why;
+  std::FILE* f = openRegularFile(path, why);
+  if (!f) {
+    error = path + ": cannot open the recipe: " + why;
     return false;
   }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxRecipeBytes) {
+  std::string text;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    text.append(buffer, got);
+    if (text.size() > kMaxRecipeBytes) break;
+  }
+  const bool failed = std::ferror(f) != 0;
+  const int readErrno = errno;
+  std::fclose(f);
+  if (failed) {
+    error = path + ": cannot read the recipe: " + std::strerror(readErrno);
+    return false;
+  }
+  if (text.size() > kMaxRecipeBytes) {
     error = path + ": recipe is larger than 1 MiB";
-    return false;
-  }
-  in.seekg(0);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), size);
-  if (in.gcount() != size) {
-    error = path + ": read error";
     return false;
   }
   int lineNo = 0;

@@ -25,11 +25,13 @@ std::string lowerExtension(const std::string& name) {
   return ext;
 }
 
-bool readPng(const std::string& fileName, Picture& picture, std::string& error, bool& sizeRefused) {
+// Reads from the file readPicture opened (and checked to be a regular file), from its start.
+bool readPng(const std::string& fileName, FILE* f, Picture& picture, std::string& error,
+             bool& sizeRefused) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, fileName.c_str())) {
+  if (std::fseek(f, 0, SEEK_SET) != 0 || !png_image_begin_read_from_stdio(&image, f)) {
     error = fileName + ": not a readable PNG: " + image.message;
     return false;
   }
@@ -166,17 +168,17 @@ bool readPicture(const std::string& fileName, Picture& picture, std::string& err
   bool ignored = false;
   bool& refused = sizeRefused ? *sizeRefused : ignored;
   refused = false;
-  FilePtr f(std::fopen(fileName.c_str(), "rb"));
+  // A FIFO or device would block the first read (or never end); only regular files are read.
+  std::string why;
+  FilePtr f(openRegularFile(fileName, why));
   if (!f) {
-    error = fileName + ": cannot open: " + std::strerror(errno);
+    error = fileName + ": cannot open: " + why;
     return false;
   }
   unsigned char magic[8] = {};
   const size_t got = std::fread(magic, 1, sizeof magic, f.get());
-  if (got == 8 && png_sig_cmp(magic, 0, 8) == 0) {
-    f.reset();
-    return readPng(fileName, picture, error, refused);
-  }
+  if (got == 8 && png_sig_cmp(magic, 0, 8) == 0)
+    return readPng(fileName, f.get(), picture, error, refused);
   if (got >= 2 && magic[0] == 'P' && (magic[1] == '5' || magic[1] == '6')) {
     std::fseek(f.get(), 2, SEEK_SET);
     return readPnm(fileName, f.get(), magic[1] == '6' ? 3 : 1, picture, error, refused);

@@ -6,10 +6,11 @@
 //
 // Exit status: 0 on success (and for --help, which prints to standard output), 64 for a usage
 // error (a wrong argument, including an output name of an unknown type), 3 for a picture file
-// (not .hwl) that cannot be read or written, otherwise the codec's result code: 2 a file that
-// cannot be opened, 71 not enough memory, 100 a file shorter than its header announces, 101 a
-// write that failed, 120 and 121 a .hwl file the decoder refuses, 122 a picture or settings the
-// format cannot hold (a size that is too large or not a multiple of 2^(L+1), however it arises).
+// (not .hwl) that cannot be read or written, otherwise the codec's result code: 2 a .hwl input
+// that cannot be opened, 71 not enough memory, 100 a file shorter than its header announces, 101
+// a .hwl output that cannot be created or written, 120 and 121 a .hwl file the decoder refuses,
+// 122 a picture or settings the format cannot hold (a size that is too large or not a multiple of
+// 2^(L+1), however it arises). Special files (FIFOs, devices, folders) are refused as inputs.
 // Every output is written to a temporary file beside it and renamed into place when complete.
 #include <sys/stat.h>
 
@@ -44,7 +45,7 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 done, 64 usage error, 3 a picture file that cannot be read or written,\n"
     "2 a .hwl file that cannot be opened, 100 one that is cut short, 120-122 refusals by the\n"
-    "format, 71 not enough memory, 101 a failed write.\n";
+    "format, 71 not enough memory, 101 a .hwl file that cannot be written.\n";
 
 int usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "hwl: %s\n", problem.c_str());
@@ -210,17 +211,24 @@ int infoCommand(const std::vector<std::string>& args) {
   HwlHeader h;
   HwlResult result = readHwlHeader(file, h);
   if (!result.ok()) return fail(result);
+  // A header the decoder refuses is refused before any of it is shown: its fields are as likely
+  // to be some other file's bytes (a texture script, a PNG) as a damaged picture's.
+  const std::string problem = checkHwlHeader(h);
+  if (!problem.empty()) {
+    const bool depth = h.depth != 8 && h.depth != 24;
+    std::string message = file + ": " + problem;
+    if (std::memcmp(h.magic, "HWL", 3) != 0) message += "; the file does not begin with HWL";
+    return fail({depth ? kHwlDepthNotDecoded : kHwlBadHeader, message});
+  }
   struct stat st;
   const long long size = stat(file.c_str(), &st) == 0 ? st.st_size : -1;
   const int channels = h.depth == 24 ? 3 : 1;
   std::printf("file        %s (%lld bytes)\n", file.c_str(), size);
   std::printf("magic       %.3s\n", h.magic);
   std::printf("size        %dx%d\n", int(h.width), int(h.height));
-  std::printf("depth       %d (%s)\n", int(h.depth),
-              h.depth == 8 ? "grey" : h.depth == 24 ? "colour" : "not decodable");
+  std::printf("depth       %d (%s)\n", int(h.depth), channels == 1 ? "grey" : "colour");
   std::printf("levels      %d (%d transform levels)\n", int(h.levels), int(h.levels) + 1);
-  if (h.width > 0 && h.height > 0)
-    std::printf("bits/pixel  %.3f\n", size * 8.0 / (double(h.width) * h.height));
+  std::printf("bits/pixel  %.3f\n", size * 8.0 / (double(h.width) * h.height));
 
   HwlHeader again;
   std::vector<int32_t> planes[3];

@@ -3,7 +3,6 @@
 #include <lame/lame.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -99,28 +98,6 @@ bool mp3Bytes(const float* left, const float* right, int64_t count, int sampleRa
     return false;
   }
   out->insert(out->end(), buffer.begin(), buffer.begin() + written);
-  return true;
-}
-
-bool writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error) {
-  std::string temp = path + ".partial";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    *error = path + ": cannot create (" + std::strerror(errno) + ")";
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    std::remove(temp.c_str());
-    *error = path + ": write failed";
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    *error = path + ": cannot rename into place (" + std::strerror(errno) + ")";
-    return false;
-  }
   return true;
 }
 

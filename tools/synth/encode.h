@@ -37,8 +37,4 @@ bool mp3Bytes(const float* left, const float* right, int64_t count, int sampleRa
 // Samples of delay a decoder adds in front of what the encoder was fed (encoder plus decoder).
 int mp3CodecDelay();
 
-// Writes the bytes to `path` through a temporary file and a rename, so a failed build never
-// leaves a truncated file behind.
-bool writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error);
-
 }  // namespace synth

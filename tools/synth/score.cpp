@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <sstream>
 
 #include "dsp.h"
+#include "files.h"
 
 namespace synth {
 
@@ -686,23 +689,29 @@ bool compileSections(const std::string& file, const std::vector<Pattern>& patter
 }
 
 bool readFile(const std::string& path, std::string* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot open";
+  // Only a regular file: a FIFO in the score folder would block the build for good.
+  std::string why;
+  std::FILE* f = openRegularFile(path, why);
+  if (!f) {
+    *error = path + ": cannot open: " + why;
     return false;
   }
   std::string data;
   char buffer[65536];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    data.append(buffer, static_cast<std::size_t>(in.gcount()));
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    data.append(buffer, got);
     if (data.size() > kMaxFileBytes) {
+      std::fclose(f);
       *error = path + ": larger than 1 MiB, not a score file";
       return false;
     }
   }
-  if (in.bad()) {
-    *error = path + ": read error";
+  const bool failed = std::ferror(f) != 0;
+  const int readErrno = errno;
+  std::fclose(f);
+  if (failed) {
+    *error = path + ": cannot read: " + std::strerror(readErrno);
     return false;
   }
   *out = std::move(data);
@@ -766,16 +775,18 @@ bool compileScore(const ScoreText& text, Score* score, std::string* error) {
   return compileSections(text.arrangementName, patterns, sections, score, error);
 }
 
+bool readScoreText(const std::string& dir, ScoreText* text, std::string* error) {
+  text->instrumentsName = dir + "/instruments.txt";
+  text->patternsName = dir + "/patterns.txt";
+  text->arrangementName = dir + "/arrangement.txt";
+  return readFile(text->instrumentsName, &text->instruments, error) &&
+         readFile(text->patternsName, &text->patterns, error) &&
+         readFile(text->arrangementName, &text->arrangement, error);
+}
+
 bool loadScore(const std::string& dir, Score* score, std::string* error) {
   ScoreText text;
-  text.instrumentsName = dir + "/instruments.txt";
-  text.patternsName = dir + "/patterns.txt";
-  text.arrangementName = dir + "/arrangement.txt";
-  if (!readFile(text.instrumentsName, &text.instruments, error) ||
-      !readFile(text.patternsName, &text.patterns, error) ||
-      !readFile(text.arrangementName, &text.arrangement, error))
-    return false;
-  return compileScore(text, score, error);
+  return readScoreText(dir, &text, error) && compileScore(text, score, error);
 }
 
 }  // namespace synth

@@ -90,7 +90,10 @@ struct ScoreText {
   std::string arrangementName, arrangement;
 };
 bool compileScore(const ScoreText& text, Score* score, std::string* error);
-// Reads instruments.txt, patterns.txt and arrangement.txt from `dir` and compiles them.
+// Reads instruments.txt, patterns.txt and arrangement.txt from `dir` (regular files of at most
+// 1 MiB each); on failure `error` names the file and the reason.
+bool readScoreText(const std::string& dir, ScoreText* text, std::string* error);
+// readScoreText, then compileScore.
 bool loadScore(const std::string& dir, Score* score, std::string* error);
 
 }  // namespace synth

@@ -4,6 +4,7 @@
 
 #include "dsp.h"
 #include "encode.h"
+#include "files.h"
 #include "render.h"
 
 namespace synth {
@@ -14,11 +15,7 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-}  // namespace
-
-bool renderSoundtrack(const std::string& scoreDir, RenderedSoundtrack* out, std::string* error) {
-  Score score;
-  if (!loadScore(scoreDir, &score, error)) return false;
+void renderCompiled(const Score& score, RenderedSoundtrack* out) {
   auto t0 = std::chrono::steady_clock::now();
   renderScore(score, &out->left, &out->right);
   out->report.renderSeconds = secondsSince(t0);
@@ -38,25 +35,55 @@ bool renderSoundtrack(const std::string& scoreDir, RenderedSoundtrack* out, std:
   r.sections = score.sections;
   r.endMs = score.beatToMs(score.endBeat);
   r.fadeEndMs = score.fadeEndMs;
+}
+
+}  // namespace
+
+bool renderSoundtrack(const std::string& scoreDir, RenderedSoundtrack* out, std::string* error) {
+  Score score;
+  if (!loadScore(scoreDir, &score, error)) return false;
+  renderCompiled(score, out);
   return true;
 }
 
 bool buildSoundtrack(const std::string& scoreDir, const std::string& mp3Path, const std::string& wavPath,
-                     SoundtrackReport* report, std::string* error) {
+                     SoundtrackReport* report, std::string* error, BuildFailure* failure) {
+  BuildFailure ignored;
+  BuildFailure& failed = failure ? *failure : ignored;
+  failed = BuildFailure::None;
+  ScoreText text;
+  if (!readScoreText(scoreDir, &text, error)) {
+    failed = BuildFailure::ScoreUnreadable;
+    return false;
+  }
+  Score score;
+  if (!compileScore(text, &score, error)) {
+    failed = BuildFailure::ScoreInvalid;
+    return false;
+  }
   RenderedSoundtrack s;
-  if (!renderSoundtrack(scoreDir, &s, error)) return false;
+  renderCompiled(score, &s);
   const int64_t n = static_cast<int64_t>(s.left.size());
   auto t0 = std::chrono::steady_clock::now();
   std::vector<unsigned char> mp3;
   std::string why;
   if (!mp3Bytes(s.left.data(), s.right.data(), n, kSampleRate, kMp3Kbps, mp3CodecDelay(), &mp3, &why)) {
     *error = mp3Path + ": " + why;
+    failed = BuildFailure::EncoderFailed;
     return false;
   }
   s.report.encodeSeconds = secondsSince(t0);
-  if (!writeFileAtomically(mp3Path, mp3, error)) return false;
-  if (!wavPath.empty() && !writeFileAtomically(wavPath, wavBytes(s.left.data(), s.right.data(), n, kSampleRate), error))
+  if (!replaceFile(mp3Path, mp3.data(), mp3.size(), *error)) {
+    failed = BuildFailure::OutputUnwritable;
     return false;
+  }
+  if (!wavPath.empty()) {
+    const std::vector<unsigned char> wav = wavBytes(s.left.data(), s.right.data(), n, kSampleRate);
+    if (!replaceFile(wavPath, wav.data(), wav.size(), *error)) {
+      failed = BuildFailure::OutputUnwritable;
+      return false;
+    }
+  }
   if (report) *report = s.report;
   return true;
 }

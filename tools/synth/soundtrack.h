@@ -29,11 +29,22 @@ struct RenderedSoundtrack {
 
 bool renderSoundtrack(const std::string& scoreDir, RenderedSoundtrack* out, std::string* error);
 
-// The asset builder's entry point. On failure `error` names the file and the problem.
+// Which step of a build failed, for a program's exit status.
+enum class BuildFailure {
+  None,
+  ScoreUnreadable,   // a score file missing, not a regular file, unreadable or over 1 MiB
+  ScoreInvalid,      // the score's text has a mistake
+  EncoderFailed,     // the MP3 encoder refused
+  OutputUnwritable,  // an output could not be created, written or moved into place
+};
+
+// The asset builder's entry point. On failure `error` names the file and the problem, and
+// `failure` (optional) says which step failed. Outputs are written through a temporary file beside
+// them: a failed build leaves each as it was.
 bool buildSoundtrack(const std::string& scoreDir, const std::string& mp3Path, const std::string& wavPath,
                      std::string* error);
 bool buildSoundtrack(const std::string& scoreDir, const std::string& mp3Path, const std::string& wavPath,
-                     SoundtrackReport* report, std::string* error);
+                     SoundtrackReport* report, std::string* error, BuildFailure* failure = nullptr);
 
 constexpr int kMp3Kbps = 192;
 

@@ -5,8 +5,9 @@
 //   texgen trace SCRIPT.tex SIZE DIR/
 // Exit status: 0 on success (and for --help, which prints to standard output), 64 for usage errors
 // (a wrong size or output name included), otherwise the script loader's code (2 missing,
-// unreadable or not a regular file, 100 too short, 65 bad history count, 71 out of memory, 74
-// output or folder not written). Pictures are written to a temporary file and renamed into place.
+// unreadable or not a regular file, 100 too short or no script at all, 65 bad history count, 71
+// out of memory, 74 output or folder not written). Pictures are written to a temporary file and
+// renamed into place.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,11 +32,13 @@ void printUsage(std::FILE* out) {
                "SIZE is a power of two from %d to %d. trace writes the layer after every command\n"
                "as DIR/NNNN-layerL-OPERATION.png and DIR/index.html listing them.\n"
                "Exit status: 0 done, 64 usage error, 2 script cannot be opened, 100 script too\n"
-               "short, 65 bad command count, 71 out of memory, 74 picture or folder not written.\n",
+               "short (or not a script), 65 bad command count, 71 out of memory, 74 picture or\n"
+               "folder not written.\n",
                kMinLayerSize, kMaxLayerSize);
 }
 
-int usage() {
+int usage(const std::string& problem = "") {
+  if (!problem.empty()) std::fprintf(stderr, "texgen: %s\n", problem.c_str());
   printUsage(stderr);
   return kUsageError;
 }
@@ -139,9 +142,22 @@ int main(int argc, char** argv) {
     }
   if (argc < 2) return usage();
   const std::string command = argv[1];
-  if (command == "render" && argc == 5) return render(argv[2], argv[3], argv[4]);
-  if (command == "list" && argc == 3) return list(argv[2]);
-  if (command == "info" && argc == 3) return info(argv[2]);
-  if (command == "trace" && argc == 5) return trace(argv[2], argv[3], argv[4]);
-  return usage();
+  struct Command {
+    const char* name;
+    int arguments;
+    const char* takes;
+  };
+  static const Command commands[] = {{"render", 3, "a script, a size and an output picture"},
+                                     {"list", 1, "one script"},
+                                     {"info", 1, "one script"},
+                                     {"trace", 3, "a script, a size and an output folder"}};
+  for (const Command& c : commands) {
+    if (command != c.name) continue;
+    if (argc - 2 != c.arguments) return usage(command + " takes " + c.takes);
+    if (command == "render") return render(argv[2], argv[3], argv[4]);
+    if (command == "list") return list(argv[2]);
+    if (command == "info") return info(argv[2]);
+    return trace(argv[2], argv[3], argv[4]);
+  }
+  return usage((command[0] == '-' ? "unknown option " : "unknown command ") + command);
 }
