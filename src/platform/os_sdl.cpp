@@ -64,11 +64,11 @@ SdlState sdl;
 // environment by then: under a UTF-8 locale the property's type is "UTF-8", which window lists and
 // name searches (xdotool search --name) do not read. Both title properties are written here the
 // standard way: WM_NAME as STRING (Latin-1, of which ASCII is a part) or, for other text,
-// UTF8_STRING; _NET_WM_NAME always as UTF8_STRING.
-void setX11Title(SDL_Window* window, const char* title) {
+// UTF8_STRING; _NET_WM_NAME always as UTF8_STRING. Returns false where the window is not X11's.
+bool setX11Title(SDL_Window* window, const char* title) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
   Display* display = info.info.x11.display;
   const Window xwindow = info.info.x11.window;
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -80,6 +80,7 @@ void setX11Title(SDL_Window* window, const char* title) {
   XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
                   text, length);
   XFlush(display);
+  return true;
 }
 
 // ---- The desktop's mode, kept from a program that cannot give it back ----
@@ -398,9 +399,11 @@ class SdlBackend final : public Backend {
 
   void showSurface(WindowHandle window) override { SDL_ShowWindow(sdl.windows[window]); }
 
+  // On X11 SDL's own title setter is left out, not only overwritten: under a UTF-8 locale each of
+  // its calls loses a few bytes inside libX11's text-property conversion, and the viewer sets a
+  // title every frame.
   void setTitle(WindowHandle window, const char* title) override {
-    SDL_SetWindowTitle(sdl.windows[window], title);
-    setX11Title(sdl.windows[window], title);
+    if (!setX11Title(sdl.windows[window], title)) SDL_SetWindowTitle(sdl.windows[window], title);
   }
 
   void destroySurface(WindowHandle window) override {
