@@ -280,10 +280,10 @@ void drawCasement(Canvas& c) {
       const Vec3 n = normalize(Vec3{-gx * steep, gy * steep, 1.0});
       const Vec3 light = normalize(Vec3{-0.6, 0.7, 0.6});
       const double diff = std::max(0.0, dot(n, light));
-      const double spec = std::pow(std::max(0.0, dot(normalize(light + Vec3{0, 0, 1}), n)), 40.0);
+      const double specular = std::pow(std::max(0.0, dot(normalize(light + Vec3{0, 0, 1}), n)), 40.0);
       const double grain = fbm(Vec3{x * sx * 3.0, y * sy * 40.0, 0.5}, 4, 17u);
       const Vec3 bronze = Vec3{0.2, 0.1, 0.04} * (0.8 + 0.35 * grain);
-      const Vec3 col = bronze * (0.3 + 0.9 * diff) + Vec3{1.0, 0.7, 0.35} * (spec * 0.6);
+      const Vec3 col = bronze * (0.3 + 0.9 * diff) + Vec3{1.0, 0.7, 0.35} * (specular * 0.6);
       c.at(x, y) = toneMap(col);
       c.coverAt(x, y) = a;
     }
